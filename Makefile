@@ -1,0 +1,32 @@
+# Thin front for the CMake presets. `make play` and `make test` are the whole set-up.
+PRESET ?= dev
+BIN = build/$(PRESET)/app/laptop-rescue
+
+.PHONY: deps configure build play test asan bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build/$(PRESET)/build.ninja: | deps
+	@cmake --preset $(PRESET) >/dev/null
+
+configure: build/$(PRESET)/build.ninja
+
+build: deps configure
+	@cmake --build --preset $(PRESET)
+
+play: build
+	$(BIN) --headless --scene 0 --until-time 10 --trace -
+
+test: build
+	@ctest --preset $(PRESET)
+
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+bench:
+	@$(MAKE) --no-print-directory build PRESET=release
+	build/release/bench/laptop-rescue-bench
+
+clean:
+	rm -rf build

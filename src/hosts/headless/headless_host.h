@@ -1,0 +1,87 @@
+// The host the tests and the runner use: no device, no clock of its own, nothing read from or
+// written to the user's files. Input is whatever the script last set; HTTP replies come from a
+// table the caller fills; side effects (addresses opened, quit, cursor, logs) are recorded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace lr {
+
+class HeadlessHost final : public Host {
+ public:
+  struct Request {
+    uint64_t id = 0;
+    std::string url;
+    HttpKind kind = HttpKind::Text;
+  };
+
+  // --- set-up ---
+  // Initial preferences (as from `--pref KEY=INT`); without any the host has no preferences file.
+  void setPrefs(const std::map<std::string, int, std::less<>>& values);
+  void setReachability(Reachability r) { reachability_ = r; }
+  // Every GET of `url` is answered with `reply` (its id filled in) at the start of the next
+  // frame. A URL without an entry, or any URL while not reachable, gets a network error.
+  void respond(std::string url, HttpReply reply) { responders_[std::move(url)] = std::move(reply); }
+  // Error lines also go to stderr (the runner's default); tests can turn that off.
+  void setEchoErrors(bool on) { echoErrors_ = on; }
+
+  // --- input, written by the runner from the script ---
+  InputState& inputState() { return input_; }
+
+  // --- what happened ---
+  // The last presented frame. Its text and image pointers point into the runtime's objects
+  // and stay valid until the next step.
+  const DrawList& lastFrame() const { return lastFrame_; }
+  uint64_t framesPresented() const { return framesPresented_; }
+  const std::optional<std::string>& prefsContents() const { return prefs_; }
+  const std::vector<Request>& requests() const { return requests_; }
+  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+  bool quitCalled() const { return quitCalled_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool fullScreen() const { return fullScreen_; }
+  const std::vector<std::string>& infoLines() const { return info_; }
+  const std::vector<std::string>& errorLines() const { return errors_; }
+
+  // --- Host ---
+  InputState input() override { return input_; }
+  void present(const DrawList& list) override;
+  void playSound(unsigned, std::string_view, bool, float) override {}
+  void stopSound(unsigned) override {}
+  std::optional<std::string> readPrefs() override { return prefs_; }
+  bool writePrefs(std::string_view contents) override;
+  void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;
+  void pollHttp(std::vector<HttpReply>& out) override;
+  void openUrl(std::string_view url) override { openedUrls_.emplace_back(url); }
+  void quit() override { quitCalled_ = true; }
+  Reachability reachability() override { return reachability_; }
+  void setFullScreen(bool on) override { fullScreen_ = on; }
+  void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+  void logInfo(std::string_view line) override { info_.emplace_back(line); }
+  void logError(std::string_view line) override;
+
+ private:
+  InputState input_;
+  DrawList lastFrame_;
+  uint64_t framesPresented_ = 0;
+  std::optional<std::string> prefs_;
+  Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
+  std::map<std::string, HttpReply, std::less<>> responders_;
+  std::vector<HttpReply> queued_;
+  std::vector<Request> requests_;
+  std::vector<std::string> openedUrls_;
+  bool quitCalled_ = false;
+  bool cursorVisible_ = true;
+  bool fullScreen_ = false;
+  bool echoErrors_ = true;
+  std::vector<std::string> info_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace lr

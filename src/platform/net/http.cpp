@@ -1,0 +1,35 @@
+#include "platform/net/http.h"
+
+namespace lr {
+
+HttpRequest Http::send(std::string_view url, HttpKind kind) {
+  const uint64_t id = nextId_++;
+  auto r = std::make_shared<HttpResponse>();
+  pending_.emplace(id, r);
+  host_.httpGet(id, url, kind);
+  return HttpRequest(id, std::move(r));
+}
+
+void Http::deliver() {
+  if (pending_.empty()) return;
+  replies_.clear();
+  host_.pollHttp(replies_);
+  for (HttpReply& rep : replies_) {
+    auto it = pending_.find(rep.id);
+    if (it == pending_.end()) continue;
+    HttpResponse& r = *it->second;
+    r.networkError = rep.networkError;
+    r.status = rep.status;
+    r.error = std::move(rep.error);
+    r.body = std::move(rep.body);
+    r.width = rep.width;
+    r.height = rep.height;
+    r.rgba = std::move(rep.rgba);
+    r.done = true;
+    pending_.erase(it);
+  }
+}
+
+bool Http::isDone(uint64_t id) const { return pending_.find(id) == pending_.end(); }
+
+}  // namespace lr

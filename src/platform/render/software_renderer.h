@@ -1,0 +1,58 @@
+// Draws a DrawList into an RGBA8 picture with no graphics device: the headless runner's
+// screenshots, and the picture a desktop window uploads each frame. The camera's world
+// rectangle (16:10) fills the picture, letterboxed when the picture's aspect differs.
+// Sampling is nearest-texel and all arithmetic is in floats, so the same list gives the
+// same pixels on every run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/math.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/png_io.h"
+#include "platform/render/texture_store.h"
+
+namespace lr {
+
+struct RendererSettings {
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  Color letterbox{0, 0, 0, 1};  // the bars outside the camera's picture
+};
+
+class SoftwareRenderer {
+ public:
+  using ErrorLog = std::function<void(std::string_view)>;
+  static constexpr int kDefaultWidth = 1024, kDefaultHeight = 640;
+
+  // A font that cannot be opened is reported to `error` once; text is then not drawn.
+  explicit SoftwareRenderer(TextureStore& textures, RendererSettings settings = {}, ErrorLog error = {});
+  ~SoftwareRenderer();
+  SoftwareRenderer(const SoftwareRenderer&) = delete;
+  SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
+  // Draws at the size of `target`; an empty target is first made kDefaultWidth x kDefaultHeight.
+  // Items are drawn in list order (the runtime has sorted them), each blended over the last.
+  void render(const DrawList& list, RgbaImage& target);
+
+ private:
+  struct Text;  // FreeType state and the cache of rendered lines
+  void drawItem(const DrawItem& item, RgbaImage& target);
+  void drawText(const DrawItem& item, RgbaImage& target);
+
+  TextureStore& textures_;
+  RendererSettings settings_;
+  ErrorLog error_;
+  std::unique_ptr<Text> text_;
+  // Per-render mapping from world units to pixels (y down) and the camera's pixel rectangle.
+  struct View {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float sx = 1, sy = 1, ox = 0, oy = 0;
+    Vec2 point(Vec2 w) const { return {ox + w.x * sx, oy - w.y * sy}; }
+    Vec2 dir(Vec2 d) const { return {d.x * sx, -d.y * sy}; }
+  } view_;
+};
+
+}  // namespace lr

@@ -1,0 +1,159 @@
+// A scene object: name, tag, active flag, transform, parent and children, the built-in
+// parts a scene file can give it (sprite, collider, audio, particles, UI, text) and its
+// components. Objects are owned by the Runtime and addressed from outside by ObjectId.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/lookup_error.h"
+#include "platform/core/math.h"
+#include "platform/media/audio.h"
+#include "platform/media/particles.h"
+#include "platform/render/material.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/collider.h"
+#include "platform/scene/object_id.h"
+#include "platform/sprite/animator.h"
+#include "platform/sprite/sprite.h"
+#include "platform/sprite/tap_button.h"
+#include "platform/sprite/text_mesh.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+
+namespace lr {
+
+class Runtime;
+
+class GameObject {
+ public:
+  // `rt` may be null for objects used outside a runtime (tests, benchmarks).
+  GameObject(Runtime* rt, ObjectId id, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  ObjectId id() const { return id_; }
+  Runtime& runtime() const { return *rt_; }
+  bool hasRuntime() const { return rt_ != nullptr; }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on);
+
+  // Transform. Rotations are Euler angles in degrees; a read reports each angle in [0, 360).
+  // Only the z rotation turns the picture (the game is 2D); x and y are kept as given.
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Vec3 localPosition() const { return localPos_; }
+  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  Vec3 eulerAngles() const;
+  void setEulerAngles(Vec3 worldDeg);
+  Vec3 localEulerAngles() const;
+  Vec3 localEulerAnglesRaw() const { return localEuler_; }  // as set, not wrapped
+  void setLocalEulerAngles(Vec3 deg) { localEuler_ = deg; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void Rotate(Vec3 deg) { localEuler_ = localEuler_ + deg; }  // about the object's own axes
+  // Moves along the object's own axes.
+  void Translate(Vec3 delta);
+  // World point of a local point (through every parent).
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  // World direction of the object's right axis (x).
+  Vec2 right() const;
+  // Accumulated world z rotation (degrees, not wrapped) and world scale in x, y.
+  float worldRotationZ() const;
+  Vec2 worldScale() const;
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  void setParent(GameObject* newParent, bool worldPositionStays = true);
+  GameObject* findChild(std::string_view name) const;  // direct children only
+  GameObject& child(std::string_view name) const;      // throws LookupError
+  GameObject& childAt(size_t i) const;                  // throws LookupError
+
+  // Built-in parts; null when the object has none. The `must` forms throw LookupError.
+  std::unique_ptr<SpriteRenderer> sprite;
+  std::unique_ptr<BoxCollider> collider;
+  std::unique_ptr<AudioSource> audio;
+  std::unique_ptr<ParticleSystem> particles;
+  std::unique_ptr<SpriteAnimator> animator;
+  std::unique_ptr<TapButton> tapButton;
+  std::unique_ptr<TextMesh> text;
+  std::unique_ptr<UiImage> image;
+  std::unique_ptr<UiButton> button;
+  Material* material = nullptr;  // shared, owned by the scene
+
+  SpriteRenderer& mustSprite() const { return must(sprite, "SpriteRenderer"); }
+  BoxCollider& mustCollider() const { return must(collider, "BoxCollider"); }
+  AudioSource& mustAudio() const { return must(audio, "AudioSource"); }
+  ParticleSystem& mustParticles() const { return must(particles, "ParticleSystem"); }
+  SpriteAnimator& mustAnimator() const { return must(animator, "SpriteAnimator"); }
+  TapButton& mustTapButton() const { return must(tapButton, "TapButton"); }
+  TextMesh& mustText() const { return must(text, "TextMesh"); }
+  UiImage& mustImage() const { return must(image, "Image"); }
+  UiButton& mustButton() const { return must(button, "Button"); }
+  Material& mustMaterial() const;
+  BoxCollider& ensureCollider();
+
+  // Components (not yet removed), in the order they were added.
+  const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (!c->removed())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T& component() const {
+    if (T* t = getComponent<T>()) return *t;
+    throw LookupError("component", name_ + "." + T::info().name);
+  }
+  Behaviour* getComponent(std::string_view className) const;
+
+  bool destroyed() const { return destroyPending_; }
+  uint64_t order() const { return order_; }
+
+  friend class Runtime;
+  friend class TweenEngine;
+
+ private:
+  template <class P>
+  P& must(const std::unique_ptr<P>& p, const char* kind) const {
+    if (!p) throw LookupError("component", name_ + "." + kind);
+    return *p;
+  }
+
+  Runtime* rt_;
+  ObjectId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool persistent_ = false;
+  bool destroyPending_ = false;
+  uint64_t order_ = 0;
+  const class LoadedScene* origin_ = nullptr;  // the scene file it came from
+  Vec3 localPos_{};
+  Vec3 localEuler_{};
+  Vec3 localScale_{1, 1, 1};
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Behaviour>> components_;
+  // Running tweens of this object: head of an intrusive list in the tween pool.
+  uint32_t tweenHead_ = UINT32_MAX;
+
+ public:
+  // For the tween engine only.
+  uint32_t& tweenListHead() { return tweenHead_; }
+};
+
+}  // namespace lr

@@ -1,0 +1,298 @@
+// The 2D game runtime: scenes, objects, components, the frame loop, pointer and trigger
+// dispatch, delayed calls and routines, and the services game code reaches (tweens,
+// random, preferences, HTTP, logs). One Runtime per game process; it talks to the
+// platform only through Host.
+//
+// One frame (step):
+//   0. HTTP replies delivered; input edges derived from the host's state
+//   1. fixed steps of 0.02 s: trigger enter / stay / exit
+//   2. pointer: press to the topmost collider, drag every frame while held, release to the
+//      pressed object; tap buttons and UI buttons on release over the pressed object
+//   3. components added since the last frame start; then every update, in scene order;
+//      sprite animators and particles advance
+//   4. delayed calls and routines that are due
+//   5. tweens advance; completions call their methods by name
+//   6. removed components and destroyed objects go; a requested scene load happens
+//   7. the draw list is built and presented
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/core/trace.h"
+#include "platform/host.h"
+#include "platform/net/http.h"
+#include "platform/render/draw_list.h"
+#include "platform/scene/class_info.h"
+#include "platform/scene/object.h"
+#include "platform/core/prefs.h"
+#include "platform/tween/tween_engine.h"
+
+namespace lr {
+
+enum class CallVia { Tween, Invoke, Routine, Tap, Direct, Loader };
+const char* callViaName(CallVia via);
+
+struct SceneEntry {
+  std::string name;
+  std::string file;  // path of the scene file
+};
+
+struct RuntimeConfig {
+  uint64_t seed = 1;
+  float fixedStep = 0.02f;
+  std::string assetsDir;
+};
+
+// Orthographic camera: 6.4 world units high at the design size 1024 x 640 (16:10).
+struct Camera {
+  static constexpr float kDesignWidth = 1024, kDesignHeight = 640;
+  Vec2 center{0, 0};
+  float halfHeight = 3.2f;
+  float halfWidth() const { return halfHeight * kDesignWidth / kDesignHeight; }
+  // Screen pixels (origin bottom-left) to world units; depth is ignored (orthographic).
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+};
+
+class SceneLoader;
+
+class Runtime {
+ public:
+  Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The process's runtime, for static facades (ads, analytics) that game code calls without
+  // arguments. Set by the constructor, cleared by the destructor; null when there is none.
+  static Runtime* current() { return current_; }
+
+  // --- scenes ---
+  void setBuildScenes(std::vector<SceneEntry> scenes);
+  const std::vector<SceneEntry>& buildScenes() const { return scenes_; }
+  // Requests a load; it happens at the end of the current frame (at once before the first frame).
+  void LoadScene(int buildIndex);
+  void LoadScene(std::string_view name);
+  int sceneIndex() const { return sceneIndex_; }
+  const std::string& sceneName() const { return sceneName_; }
+  // Set when a scene file could not be loaded: the message names file, object and field.
+  const std::string& fatalError() const { return fatal_; }
+
+  // --- objects ---
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  GameObject* get(ObjectId id) const;
+  GameObject& get(ObjectRef ref) const;  // throws LookupError
+  // The first active object with that name, in scene order; throws LookupError.
+  GameObject& find(std::string_view name) const;
+  GameObject* tryFind(std::string_view name) const;
+  void Destroy(GameObject& obj);  // deferred to the end of the frame, children included
+  void DontDestroyOnLoad(GameObject& obj);
+  // Every live object in scene order (the root objects and their children, depth first).
+  void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  size_t objectCount() const;
+
+  // --- components ---
+  Behaviour& AddComponent(GameObject& obj, std::string_view className);  // throws LookupError("class")
+  template <class T>
+  T& AddComponent(GameObject& obj) {
+    return static_cast<T&>(AddComponent(obj, T::info().name));
+  }
+  // Takes effect at the end of the frame; the component gets no further calls from now on.
+  void RemoveComponent(Behaviour& c);
+  const ClassRegistry& classes() const { return classes_; }
+
+  // --- calls by name ---
+  // Calls `method` (no arguments) on every component of `obj` that has it; returns how many.
+  int callMethod(GameObject& obj, std::string_view method, CallVia via);
+  int callMethod(GameObject& obj, std::string_view method, std::string_view arg, CallVia via);
+  // Records a direct call from game code in the trace.
+  void traceCall(std::string_view cls, std::string_view method, CallVia via);
+  // The dispatch boundary: runs fn; a LookupError is logged "object not found: NAME (in LABEL)".
+  template <class F>
+  void dispatch(std::string_view cls, std::string_view method, F&& fn) {
+    try {
+      fn();
+    } catch (const LookupError& e) {
+      reportLookupError(e, cls, method);
+    }
+  }
+
+  void Invoke(Behaviour& owner, std::string_view method, float delay);
+  void StartCoroutine(Behaviour& owner, Routine routine, std::string_view name);
+  void onStartup(std::function<void()> hook);
+
+  // --- for the scene loader ---
+  // Attaches a component without running awake; finishLoad runs awake and onEnable of the
+  // loaded components in scene order and starts audio and particles marked to play on awake.
+  Behaviour& attachForLoad(GameObject& obj, const ClassInfo& ci);
+  void finishLoad(const std::vector<Behaviour*>& loaded);
+
+  // --- for GameObject ---
+  void setObjectActive(GameObject& obj, bool on);
+  void reparented(GameObject& obj, GameObject* oldParent, GameObject* newParent);
+
+  // --- time and frame ---
+  void step(float dt);
+  double time() const { return time_; }
+  float deltaTime() const { return dt_; }
+  uint64_t frame() const { return frame_; }
+
+  // --- services ---
+  TweenEngine& tweens() { return *tweens_; }
+  Random& random() { return random_; }
+  Random& effectsRandom() { return effectsRandom_; }
+  Prefs& prefs() { return *prefs_; }
+  Http& http() { return *http_; }
+  Trace& trace() { return trace_; }
+  Camera& camera() { return camera_; }
+  Host& host() { return host_; }
+  const RuntimeConfig& config() const { return config_; }
+
+  // --- input ---
+  Vec2 pointerScreen() const { return input_.pointer; }
+  Vec3 pointerWorld() const { return camera_.ScreenToWorldPoint({input_.pointer.x, input_.pointer.y, 0}); }
+  bool backKeyUp() const { return backUp_; }
+  bool backKeyDown() const { return backDownEdge_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool v);
+
+  // --- platform ---
+  void info(std::string_view line);
+  void error(std::string_view line);
+  void OpenURL(std::string_view url);
+  void Quit();
+  bool quitRequested() const { return quit_; }
+  Reachability internetReachability();
+  void setFullScreen(bool on);
+  void setOrientationLandscapeLeft();
+  // Calls every component's onApplicationQuit once.
+  void notifyQuitting();
+
+  // Sound voices for audio sources.
+  void audioPlay(AudioSource& src);
+  void audioStop(AudioSource& src);
+
+  const DrawList& drawList() const { return drawList_; }
+
+ private:
+  friend class SceneLoader;
+  struct Slot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t gen = 0;
+  };
+  struct Delayed {
+    ObjectId owner;
+    Behaviour* component;
+    std::string method;
+    double due;
+    bool dead = false;
+  };
+  struct RunningRoutine {
+    ObjectId owner;
+    Behaviour* component;
+    Routine::Handle handle;
+    std::string name;
+    double due = 0;
+    bool dead = false;
+  };
+
+  void reportLookupError(const LookupError& e, std::string_view cls, std::string_view method);
+  void doLoadScene();
+  void fixedSteps();
+  void pointerPhase();
+  void startAndUpdate();
+  void timersPhase();
+  void endOfFrame();
+  void buildDrawList();
+  void destroyNow(GameObject& obj);
+  void processDestroys();
+  void compactBehaviours();
+  void removeDeadComponents();
+  void killOwnedBy(ObjectId id, Behaviour* component);
+  void sweepTimers();
+  void resumeRoutine(RunningRoutine& r);
+  Behaviour& attach(GameObject& obj, const ClassInfo& ci);
+  void activateTree(GameObject& obj, bool on, bool root);
+  void physicsStep();
+  GameObject* hitTest(Vec3 world) const;
+  void fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg, const std::string& arg);
+
+  static inline Runtime* current_ = nullptr;
+  Host& host_;
+  const ClassRegistry& classes_;
+  RuntimeConfig config_;
+  Trace trace_;
+  Random random_;
+  Random effectsRandom_;
+  Camera camera_;
+  std::unique_ptr<TweenEngine> tweens_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Http> http_;
+
+  std::vector<SceneEntry> scenes_;
+  int sceneIndex_ = -1;
+  std::string sceneName_;
+  int pendingScene_ = -1;
+  std::string fatal_;
+  std::vector<std::unique_ptr<class LoadedScene>> loadedScenes_;  // collections, materials, paths
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<GameObject*> roots_;  // in scene order
+  uint64_t nextOrder_ = 1;
+  uint64_t loadFirstOrder_ = 0;  // objects created by the scene load in progress
+  std::vector<Behaviour*> behaviours_;  // scene order of creation
+  std::vector<Behaviour*> toStart_;
+  bool componentsRemoved_ = false;  // the behaviour list needs compacting
+  bool componentsToFree_ = false;   // removed components wait to be freed
+  bool objectsDestroyed_ = false;
+  std::vector<Delayed> delayed_;
+  std::vector<Delayed> delayedAdded_;
+  std::vector<RunningRoutine> routines_;
+  std::vector<RunningRoutine> routinesAdded_;
+  std::vector<std::function<void()>> startupHooks_;
+  bool startupDone_ = false;
+
+  // Triggers: pairs in contact, by object ids.
+  struct Contact {
+    ObjectId a, b;
+    bool seen;
+  };
+  std::vector<Contact> contacts_;
+  struct TriggerEvent {
+    ObjectId a, b;
+    int kind;  // 0 enter, 1 stay, 2 exit
+  };
+  std::vector<TriggerEvent> events_;
+  std::vector<GameObject*> colliders_;
+  std::vector<struct Quad> quads_;
+  double physicsAccum_ = 0;
+  int walking_ = 0;            // > 0 while a component list is being walked
+  bool walkingTimers_ = false;
+  std::vector<Behaviour*> startBatch_;
+
+  InputState input_;
+  bool prevPointerDown_ = false;
+  bool prevBackDown_ = false;
+  bool backUp_ = false;
+  bool backDownEdge_ = false;
+  ObjectId pressed_;
+  bool cursorVisible_ = true;
+
+  double time_ = 0;
+  float dt_ = 0;
+  uint64_t frame_ = 0;
+  bool quit_ = false;
+  bool quittingNotified_ = false;
+  unsigned nextVoice_ = 1;
+  DrawList drawList_;
+};
+
+}  // namespace lr

@@ -1,0 +1,49 @@
+#include "platform/sprite/sprite.h"
+
+#include "platform/core/lookup_error.h"
+#include "platform/scene/runtime.h"
+
+namespace lr {
+
+int SpriteCollection::find(std::string_view spriteName) const {
+  for (size_t i = 0; i < sprites.size(); ++i)
+    if (sprites[i].name == spriteName) return static_cast<int>(i);
+  return -1;
+}
+
+const SpriteDef* SpriteRenderer::def() const {
+  if (!collection || spriteId < 0 || spriteId >= static_cast<int>(collection->sprites.size())) return nullptr;
+  return &collection->sprites[spriteId];
+}
+
+std::string_view SpriteRenderer::spriteName() const {
+  const SpriteDef* d = def();
+  return d ? std::string_view(d->name) : std::string_view();
+}
+
+int SpriteRenderer::getSpriteIdByName(std::string_view name) const {
+  const int id = collection ? collection->find(name) : -1;
+  if (id < 0)
+    throw LookupError("sprite", std::string(name) + " in collection " + (collection ? collection->name : "(none)"));
+  return id;
+}
+
+void SpriteRenderer::setSprite(std::string_view name) { setSprite(getSpriteIdByName(name)); }
+
+void SpriteRenderer::setSprite(int id) {
+  spriteId = id;
+  if (owner && owner->hasRuntime())
+    owner->runtime().trace().event("sprite").str("object", owner->name()).str("sprite", spriteName());
+}
+
+void SpriteRenderer::setColor(Color c) {
+  color = c;
+  if (owner && owner->hasRuntime()) {
+    const float v[4] = {c.r, c.g, c.b, c.a};
+    owner->runtime().trace().event("tint").str("object", owner->name()).vec("color", v, 4);
+  }
+}
+
+void SpriteRenderer::setSortingOrder(int order) { sortingOrder = order; }
+
+}  // namespace lr

@@ -1,0 +1,53 @@
+// Sprite toolkit: collections of named sprites, and the renderer part that shows one of
+// them with a tint and a sorting order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace lr {
+
+class GameObject;
+
+// One picture. Its size is in world units; `image` is a PNG under the asset folder, and
+// when it is empty (or cannot be read) the picture is drawn as `shape` filled with `color`.
+struct SpriteDef {
+  std::string name;
+  Vec2 size{1, 1};
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 within the picture; (0.5, 0.5) is its centre
+  std::string image;
+  Color color{1, 1, 1, 1};
+  std::string shape = "rect";  // rect, roundrect, ellipse
+};
+
+struct SpriteCollection {
+  std::string name;
+  std::vector<SpriteDef> sprites;
+  // Index of the sprite with that name, or -1.
+  int find(std::string_view spriteName) const;
+};
+
+class SpriteRenderer {
+ public:
+  GameObject* owner = nullptr;
+  const SpriteCollection* collection = nullptr;
+  int spriteId = -1;
+  Color color{1, 1, 1, 1};
+  int sortingOrder = 0;
+  bool enabled = true;
+  bool flipX = false;
+
+  const SpriteDef* def() const;
+  std::string_view spriteName() const;
+  // Sprite chosen by name in this renderer's collection; throws LookupError("sprite", name).
+  void setSprite(std::string_view name);
+  void setSprite(int id);
+  int getSpriteIdByName(std::string_view name) const;  // throws LookupError
+  void setColor(Color c);
+  void setSortingOrder(int order);
+};
+
+}  // namespace lr

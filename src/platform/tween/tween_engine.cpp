@@ -1,0 +1,603 @@
+#include "platform/tween/tween_engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <memory>
+
+#include "platform/core/lookup_error.h"
+#include "platform/core/trace.h"
+#include "platform/scene/object.h"
+#include "platform/tween/ease_eval.h"
+#include "platform/ui/image.h"
+
+namespace lr {
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr size_t kBatch = 64;  // tweens per step of the frame's walk
+
+// What a slot animates; Value is the fill amount of a UI image.
+enum Kind : uint8_t { kMove, kRotate, kScale, kValue };
+const char* kindName(uint8_t k) { return k == kValue ? "value" : tweenKindName(static_cast<TweenKind>(k)); }
+
+enum Flag : uint8_t {
+  kDead = 1,      // removed; the slot is freed when the walk lists are compacted
+  kPaused = 2,
+  kWaiting = 4,   // counting down a delay
+  kStarted = 8,   // start values read; compared by the conflict rule from now on
+  kBackward = 16, // the return half of a ping-pong
+  kLocal = 32,
+  kPath = 64,
+};
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The points a path tween runs through: the path's own, with the object's start position in
+// front when it was not at the first point.
+struct PathPoints {
+  const std::vector<Vec3>* pts = nullptr;
+  Vec3 head;
+  bool hasHead = false;
+
+  size_t size() const { return pts->size() + (hasHead ? 1 : 0); }
+  Vec3 at(size_t k) const { return hasHead ? (k == 0 ? head : (*pts)[k - 1]) : (*pts)[k]; }
+  // Control point j of the spline: the points with a mirrored point added at each end.
+  Vec3 control(size_t j) const {
+    const size_t n = size();
+    if (j == 0) return n > 1 ? at(0) * 2 - at(1) : at(0);
+    if (j > n) return n > 1 ? at(n - 1) * 2 - at(n - 2) : at(n - 1);
+    return at(j - 1);
+  }
+};
+
+// Uniform Catmull-Rom through the points; each section takes an equal share of u in [0, 1].
+Vec3 pathPoint(const PathPoints& p, float u) {
+  const size_t n = p.size();
+  if (n < 2) return p.at(0);
+  const auto sections = static_cast<int>(n - 1);
+  const float s = u * static_cast<float>(sections);
+  const auto i = static_cast<size_t>(std::clamp(static_cast<int>(std::floor(s)), 0, sections - 1));
+  const float t = s - static_cast<float>(i);
+  const Vec3 p0 = p.control(i), p1 = p.control(i + 1), p2 = p.control(i + 2), p3 = p.control(i + 3);
+  const float t2 = t * t, t3 = t2 * t;
+  return (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f;
+}
+
+// The adjustment of a rotation target against the reported angle, so a turn goes the
+// short way unless the target is more than half a turn beyond.
+float adjustAngle(float target, float current) {
+  const float d = target - current;
+  if (d < -180) return 360 + target;
+  if (d > 180) return target - 360;
+  return target;
+}
+
+}  // namespace
+
+struct TweenEngine::Impl {
+  // Read and written every frame; kept small and contiguous.
+  struct Hot {
+    GameObject* obj = nullptr;
+    Vec3 start;
+    Vec3 delta;  // target - start
+    float elapsed = 0;
+    float duration = 0;
+    float invDuration = 0;
+    uint8_t kind = kMove;
+    Ease ease = Ease::easeOutExpo;
+    LoopType loop = LoopType::none;
+    uint8_t flags = 0;
+  };
+  // Everything else. Stored in fixed chunks so its addresses survive pool growth: a
+  // completion may start tweens while the engine still reads the completing slot.
+  struct Cold {
+    TweenRequest req;
+    uint32_t prev = kNone, next = kNone;  // the object's tween list
+    float wait = 0;                       // remaining delay
+    Vec3 target;
+    // The path's points as they were when requested; shared with the path table, so a
+    // path replaced or cleared meanwhile does not change a running tween.
+    std::shared_ptr<const std::vector<Vec3>> pathPts;
+    PathPoints path;
+    UiImage* image = nullptr;
+    std::function<void()> onValue;
+  };
+  static constexpr uint32_t kChunkBits = 8;
+  static constexpr uint32_t kChunk = 1u << kChunkBits;
+
+  struct Path {
+    std::string name;
+    std::shared_ptr<const std::vector<Vec3>> points;
+  };
+
+  TweenEngine& self;
+  std::vector<Hot> hot;
+  std::vector<std::unique_ptr<Cold[]>> coldChunks;
+  std::vector<uint32_t> order;  // slots walked by update, in request order
+  std::vector<uint32_t> added;  // requested during update; walked from the next frame
+  std::vector<uint32_t> freeSlots;
+  std::vector<Path> paths;
+  size_t live = 0;
+  size_t deadListed = 0;  // dead slots still in `order` or `added`
+  bool updating = false;
+
+  explicit Impl(TweenEngine& e) : self(e) {}
+
+  Cold& cold(uint32_t i) { return coldChunks[i >> kChunkBits][i & (kChunk - 1)]; }
+  const Cold& cold(uint32_t i) const { return coldChunks[i >> kChunkBits][i & (kChunk - 1)]; }
+
+  void grow(size_t n) {
+    hot.reserve(n);
+    while (coldChunks.size() * kChunk < n) coldChunks.push_back(std::make_unique<Cold[]>(kChunk));
+    order.reserve(n);
+    added.reserve(n);
+    freeSlots.reserve(n);
+  }
+
+  uint32_t allocSlot() {
+    if (!freeSlots.empty()) {
+      const uint32_t i = freeSlots.back();
+      freeSlots.pop_back();
+      return i;
+    }
+    const auto i = static_cast<uint32_t>(hot.size());
+    hot.emplace_back();
+    if (coldChunks.size() * kChunk <= i) coldChunks.push_back(std::make_unique<Cold[]>(kChunk));
+    return i;
+  }
+
+  void releaseSlot(uint32_t i) {
+    Cold& c = cold(i);
+    c.pathPts.reset();
+    c.path = {};
+    c.onValue = nullptr;
+    c.image = nullptr;
+    hot[i] = Hot{};
+    freeSlots.push_back(i);
+  }
+
+  // Drops dead slots from the walk lists, keeping request order, and frees them.
+  void compact() {
+    size_t w = 0;
+    for (uint32_t i : order) {
+      if (hot[i].flags & kDead)
+        releaseSlot(i);
+      else
+        order[w++] = i;
+    }
+    order.resize(w);
+    for (uint32_t i : added) {
+      if (hot[i].flags & kDead)
+        releaseSlot(i);
+      else
+        order.push_back(i);
+    }
+    added.clear();
+    deadListed = 0;
+  }
+
+  void link(uint32_t i) {
+    uint32_t& head = hot[i].obj->tweenHead_;
+    Cold& c = cold(i);
+    c.prev = kNone;
+    c.next = head;
+    if (head != kNone) cold(head).prev = i;
+    head = i;
+  }
+
+  void unlink(uint32_t i) {
+    Cold& c = cold(i);
+    if (c.prev != kNone)
+      cold(c.prev).next = c.next;
+    else
+      hot[i].obj->tweenHead_ = c.next;
+    if (c.next != kNone) cold(c.next).prev = c.prev;
+    c.prev = c.next = kNone;
+  }
+
+  // Takes a tween out at once (without its completion); the slot is freed later.
+  void kill(uint32_t i) {
+    unlink(i);
+    hot[i].flags |= kDead;
+    --live;
+    ++deadListed;
+  }
+
+  void remove(uint32_t i, const char* reason) {
+    traceTween(i, "removed", [&](Trace::Event& ev) { ev.str("reason", reason); });
+    kill(i);
+  }
+
+  // Outside update, a long run of removals is compacted so freed slots come back.
+  void maybeCompact() {
+    if (!updating && deadListed > 32 && deadListed * 2 > order.size() + added.size()) compact();
+  }
+
+  // One "tween" trace line; `extra` adds the fields of the operation.
+  template <class F>
+  void traceTween(uint32_t i, const char* op, F&& extra) {
+    Trace* t = self.trace_;
+    if (!t || !t->enabled()) return;
+    const Hot& h = hot[i];
+    auto ev = t->event("tween");
+    ev.str("op", op).str("object", h.obj->name()).str("kind", kindName(h.kind));
+    extra(ev);
+  }
+  void traceTween(uint32_t i, const char* op) {
+    traceTween(i, op, [](Trace::Event&) {});
+  }
+
+  void tracePath(Trace::Event& ev, const Cold& c) const {
+    const auto p = static_cast<size_t>(c.req.path.index);
+    if (c.req.path && p < paths.size()) ev.str("path", paths[p].name);
+  }
+
+  void traceRequest(uint32_t i) {
+    traceTween(i, "request", [&](Trace::Event& ev) {
+      const Cold& c = cold(i);
+      if (hot[i].kind == kValue) {
+        ev.vec("target", &c.target.x, 1);
+      } else if (hot[i].flags & kPath) {
+        tracePath(ev, c);
+      } else {
+        const float nan = std::nanf("");
+        const float v[3] = {c.req.x.value_or(nan), c.req.y.value_or(nan), c.req.z.value_or(nan)};
+        ev.vec("target", v, 3);  // absent axes are written as null
+      }
+    });
+  }
+
+  void traceStart(uint32_t i) {
+    traceTween(i, "start", [&](Trace::Event& ev) {
+      const Cold& c = cold(i);
+      ev.vec("target", &c.target.x, hot[i].kind == kValue ? 1 : 3);
+      tracePath(ev, c);
+    });
+  }
+
+  Vec3 read(const Hot& h) const {
+    const GameObject& o = *h.obj;
+    const bool local = h.flags & kLocal;
+    switch (h.kind) {
+      case kMove: return local ? o.localPosition() : o.position();
+      case kRotate: return local ? o.localEulerAngles() : o.eulerAngles();
+      case kScale: return o.localScale();
+      default: return {};
+    }
+  }
+
+  void write(uint32_t i, Vec3 v) {
+    Hot& h = hot[i];
+    GameObject& o = *h.obj;
+    switch (h.kind) {
+      case kMove:
+        if ((h.flags & kLocal) || !o.parent_)
+          o.localPos_ = v;
+        else
+          o.setPosition(v);
+        break;
+      case kRotate:
+        if (h.flags & kLocal)
+          o.localEuler_ = v;
+        else
+          o.setEulerAngles(v);
+        break;
+      case kScale: o.localScale_ = v; break;
+      case kValue: cold(i).image->setFillAmount(v.x); break;
+    }
+  }
+
+  // The value at eased progress f (forward: 0 = start, 1 = target).
+  Vec3 valueAt(uint32_t i, float f) {
+    const Hot& h = hot[i];
+    if (h.flags & kPath) return pathPoint(cold(i).path, f);
+    return h.start + h.delta * f;
+  }
+
+  // Reads the start values, resolves the target and the duration, and applies the conflict
+  // rule. Returns false when the new tween gave way to an identical running one.
+  bool begin(uint32_t i) {
+    Hot& h = hot[i];
+    Cold& c = cold(i);
+    h.flags |= kStarted;
+    float distance = 0;
+    if (h.flags & kPath) {
+      PathPoints& p = c.path;
+      p.pts = c.pathPts.get();
+      p.head = read(h);
+      p.hasHead = p.pts->empty() || (p.pts->front() - p.head).length() > 1e-5f;
+      const size_t n = p.size();
+      for (size_t k = 1; k < n; ++k) distance += (p.at(k) - p.at(k - 1)).length();
+      h.start = p.at(0);
+      c.target = p.at(n - 1);
+    } else {
+      h.start = read(h);
+      c.target = {c.req.x.value_or(h.start.x), c.req.y.value_or(h.start.y), c.req.z.value_or(h.start.z)};
+      if (h.kind == kRotate)
+        c.target = {adjustAngle(c.target.x, h.start.x), adjustAngle(c.target.y, h.start.y),
+                    adjustAngle(c.target.z, h.start.z)};
+      distance = (c.target - h.start).length();
+    }
+    h.delta = c.target - h.start;
+    if (c.req.speed) {
+      assert(*c.req.speed > 0);
+      h.duration = distance / *c.req.speed;
+    } else {
+      h.duration = std::max(0.0f, c.req.time);
+    }
+    h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
+
+    // Conflict rule against started tweens of the same kind on this object.
+    for (uint32_t j = h.obj->tweenHead_; j != kNone;) {
+      const uint32_t next = cold(j).next;
+      if (j != i && hot[j].kind == h.kind && (hot[j].flags & kStarted)) {
+        if (cold(j).req == c.req) {
+          remove(i, "conflict");
+          return false;
+        }
+        remove(j, "conflict");
+      }
+      j = next;
+    }
+
+    traceStart(i);
+    return true;
+  }
+
+  uint32_t add(GameObject& obj, uint8_t kind, TweenRequest&& req) {
+    const uint32_t i = allocSlot();
+    Hot& h = hot[i];
+    h.obj = &obj;
+    h.kind = kind;
+    h.ease = req.ease;
+    h.loop = req.looptype;
+    h.flags = 0;
+    if (req.islocal) h.flags |= kLocal;
+    if (kind == kMove && req.path) h.flags |= kPath;
+    Cold& c = cold(i);
+    c.wait = req.delay;
+    c.req = std::move(req);
+    link(i);
+    ++live;
+    (updating ? added : order).push_back(i);
+    return i;
+  }
+
+  void request(GameObject& obj, TweenKind kind, TweenRequest&& req) {
+    req.kind = kind;
+    if (kind != TweenKind::Move) req.path = {};
+    if (req.path && static_cast<size_t>(req.path.index) >= paths.size())
+      throw LookupError("path", "#" + std::to_string(req.path.index));
+    const uint32_t i = add(obj, static_cast<uint8_t>(kind), std::move(req));
+    if (hot[i].flags & kPath) cold(i).pathPts = paths[static_cast<size_t>(cold(i).req.path.index)].points;
+    traceRequest(i);
+    if (cold(i).wait > 0)
+      hot[i].flags |= kWaiting;
+    else
+      begin(i);
+  }
+
+  // Sets the exact end value of this run, prepares the next repetition and calls the
+  // completion. `over` is the time past the end, carried into the next repetition.
+  void finish(uint32_t i, float over) {
+    Hot& h = hot[i];
+    Cold& c = cold(i);
+    const bool backward = h.flags & kBackward;
+    write(i, backward ? h.start : c.target);
+    if (h.loop == LoopType::none) {
+      kill(i);
+      traceTween(i, "complete");
+    } else {
+      if (h.loop == LoopType::pingPong) h.flags ^= kBackward;
+      if (c.req.delay > 0) {
+        h.flags |= kWaiting;
+        h.elapsed = 0;
+        c.wait = c.req.delay - over;
+      } else {
+        h.elapsed = std::min(over, h.duration);
+      }
+    }
+    // `c` stays put while the completion runs (cold storage never moves, and the slot is
+    // not reused before the walk lists are compacted); `h` may move, so it is not used.
+    if (h.kind == kValue) {
+      if (c.onValue) c.onValue();
+    } else if (c.req.oncomplete && self.completion_) {
+      const ObjectId target = c.req.oncompletetarget ? c.req.oncompletetarget : h.obj->id();
+      self.completion_(target, *c.req.oncomplete);
+    }
+  }
+
+  // Advances a started, running tween by dt.
+  void advance(uint32_t i, float dt) {
+    Hot& h = hot[i];
+    const float e = h.elapsed + dt;
+    if (e >= h.duration) {
+      finish(i, e - h.duration);
+      return;
+    }
+    h.elapsed = e;
+    const float t = e * h.invDuration;
+    write(i, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - t : t)));
+  }
+
+  // A tween counting down its delay; on reaching zero it starts (or repeats) and runs the
+  // rest of the frame's time.
+  void wait(uint32_t i, float dt) {
+    Cold& c = cold(i);
+    c.wait -= dt;
+    if (c.wait > 0) return;
+    const float over = -c.wait;
+    c.wait = 0;
+    hot[i].flags &= static_cast<uint8_t>(~kWaiting);
+    if (!(hot[i].flags & kStarted) && !begin(i)) return;
+    advance(i, over);
+  }
+
+  void removeAllOf(GameObject& obj, const char* reason) {
+    for (uint32_t j = obj.tweenHead_; j != kNone;) {
+      const uint32_t next = cold(j).next;
+      remove(j, reason);
+      j = next;
+    }
+    maybeCompact();
+  }
+
+  void setPausedAll(GameObject& obj, bool paused) {
+    for (uint32_t j = obj.tweenHead_; j != kNone; j = cold(j).next) {
+      if (paused)
+        hot[j].flags |= kPaused;
+      else
+        hot[j].flags &= static_cast<uint8_t>(~kPaused);
+    }
+  }
+
+  const Path* findPath(std::string_view name) const {
+    for (const Path& p : paths)
+      if (sameNoCase(p.name, name)) return &p;
+    return nullptr;
+  }
+};
+
+TweenEngine::TweenEngine() : impl_(new Impl(*this)) {}
+
+// Objects are not touched here: the owner removes their tweens (clear, objectDestroyed)
+// while they are still alive.
+TweenEngine::~TweenEngine() { delete impl_; }
+
+void TweenEngine::MoveTo(GameObject& obj, TweenRequest req) { impl_->request(obj, TweenKind::Move, std::move(req)); }
+void TweenEngine::RotateTo(GameObject& obj, TweenRequest req) {
+  impl_->request(obj, TweenKind::Rotate, std::move(req));
+}
+void TweenEngine::ScaleTo(GameObject& obj, TweenRequest req) { impl_->request(obj, TweenKind::Scale, std::move(req)); }
+void TweenEngine::start(GameObject& obj, const TweenRequest& req) { impl_->request(obj, req.kind, TweenRequest(req)); }
+
+void TweenEngine::Pause(GameObject& obj) { impl_->setPausedAll(obj, true); }
+void TweenEngine::Resume(GameObject& obj) { impl_->setPausedAll(obj, false); }
+void TweenEngine::Stop(GameObject& obj) { impl_->removeAllOf(obj, "stop"); }
+void TweenEngine::objectDestroyed(GameObject& obj) { impl_->removeAllOf(obj, "destroyed"); }
+
+void TweenEngine::clear() {
+  Impl& m = *impl_;
+  for (const auto* list : {&m.order, &m.added})
+    for (uint32_t i : *list)
+      if (!(m.hot[i].flags & Flag::kDead)) m.kill(i);
+  if (!m.updating) m.compact();
+}
+
+void TweenEngine::ValueTo(GameObject& owner, UiImage& image, float to, float time, Ease ease,
+                          std::function<void()> onComplete) {
+  Impl& m = *impl_;
+  const uint32_t i = m.add(owner, kValue, TweenRequest{.time = time, .ease = ease});
+  Impl::Hot& h = m.hot[i];
+  Impl::Cold& c = m.cold(i);
+  c.image = &image;
+  c.onValue = std::move(onComplete);
+  h.start = {image.fillAmount(), 0, 0};
+  c.target = {to, 0, 0};
+  h.delta = c.target - h.start;
+  h.duration = std::max(0.0f, time);
+  h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
+  h.flags |= Flag::kStarted;
+  m.traceRequest(i);
+  m.traceStart(i);
+}
+
+void TweenEngine::update(float dt) {
+  Impl& m = *impl_;
+  assert(!m.updating && "TweenEngine::update is not reentrant");
+  m.updating = true;
+  // `order` does not change during the walk: tweens requested meanwhile go to `added`.
+  // It is walked in batches: first every tween's progress and its power of two for the
+  // exponential eases (one loop the compiler vectorises), then, in order, the writes;
+  // delays, ends and completions leave that path and run one by one.
+  const size_t n = m.order.size();
+  float progress[kBatch];
+  float pow2[kBatch];
+  for (size_t base = 0; base < n; base += kBatch) {
+    const size_t count = std::min(kBatch, n - base);
+    for (size_t j = 0; j < count; ++j) {
+      const Impl::Hot& h = m.hot[m.order[base + j]];
+      const float t = std::min((h.elapsed + dt) * h.invDuration, 1.0f);
+      progress[j] = (h.flags & Flag::kBackward) ? 1 - t : t;
+      // The objects are the cache misses: fetch the next batch's while this one runs.
+      if (base + kBatch + j < n) {
+        const Impl::Hot& ahead = m.hot[m.order[base + kBatch + j]];
+        if (!(ahead.flags & Flag::kDead)) {
+          __builtin_prefetch(&ahead.obj->active_, 1);
+          __builtin_prefetch(&ahead.obj->parent_);
+        }
+      }
+    }
+    std::fill(progress + count, progress + kBatch, 0.0f);
+    for (size_t j = 0; j < kBatch; ++j) pow2[j] = ease_detail::exp2Neg(-10.0f * progress[j]);
+
+    for (size_t j = 0; j < count; ++j) {
+      const uint32_t i = m.order[base + j];
+      Impl::Hot& h = m.hot[i];
+      // Checked here, not in the first loop: a completion earlier in the batch may have
+      // paused, stopped or deactivated this one.
+      if (h.flags & (Flag::kDead | Flag::kPaused)) continue;
+      const GameObject& o = *h.obj;
+      if (!o.active_ || (o.parent_ && !o.activeInHierarchy())) continue;
+      if (h.flags & Flag::kWaiting) {
+        m.wait(i, dt);
+        continue;
+      }
+      const float e = h.elapsed + dt;
+      if (e >= h.duration) {
+        m.finish(i, e - h.duration);
+        continue;
+      }
+      h.elapsed = e;
+      m.write(i, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
+    }
+  }
+  m.updating = false;
+  if (m.deadListed > 0 || !m.added.empty()) m.compact();
+}
+
+void TweenEngine::setPath(std::string name, std::vector<Vec3> points) {
+  auto shared = std::make_shared<const std::vector<Vec3>>(std::move(points));
+  for (Impl::Path& p : impl_->paths)
+    if (sameNoCase(p.name, name)) {
+      p.points = std::move(shared);
+      return;
+    }
+  impl_->paths.push_back({std::move(name), std::move(shared)});
+}
+
+void TweenEngine::clearPaths() { impl_->paths.clear(); }
+
+PathId TweenEngine::findPath(std::string_view name) const {
+  const Impl::Path* p = impl_->findPath(name);
+  return p ? PathId{static_cast<int32_t>(p - impl_->paths.data())} : PathId{};
+}
+
+PathId TweenEngine::path(std::string_view name) const {
+  const PathId id = findPath(name);
+  if (!id) throw LookupError("path", std::string(name));
+  return id;
+}
+
+const std::vector<Vec3>& TweenEngine::pathPoints(PathId id) const {
+  assert(id && static_cast<size_t>(id.index) < impl_->paths.size());
+  return *impl_->paths[static_cast<size_t>(id.index)].points;
+}
+
+size_t TweenEngine::running() const { return impl_->live; }
+
+size_t TweenEngine::runningOn(const GameObject& obj) const {
+  size_t n = 0;
+  for (uint32_t j = obj.tweenHead_; j != kNone; j = impl_->cold(j).next) ++n;
+  return n;
+}
+
+void TweenEngine::reserve(size_t n) { impl_->grow(n); }
+
+}  // namespace lr

@@ -1,0 +1,29 @@
+// Standard UI button: a click (press and release over it) calls `method` on every
+// component of `target` that has it, while the button is interactable.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/object_id.h"
+
+namespace lr {
+
+class GameObject;
+
+class UiButton {
+ public:
+  GameObject* owner = nullptr;
+  ObjectRef target;  // none = the button's own object
+  std::string method;
+  std::string argument;
+  bool hasArgument = false;
+
+  bool interactable() const { return interactable_; }
+  void setInteractable(bool on);  // traced as a "button" event
+
+ private:
+  bool interactable_ = true;
+  friend class SceneLoader;
+};
+
+}  // namespace lr

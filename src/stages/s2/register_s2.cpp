@@ -1,0 +1,7 @@
+#include "game/register.h"
+
+namespace lr::game {
+
+void registerStage2Classes(ClassRegistry& /*r*/) {}
+
+}  // namespace lr::game
