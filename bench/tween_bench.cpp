@@ -1,5 +1,6 @@
 // The tween engine's per-frame cost with many running moves, and the cost of starting
-// tweens once the pool is warm. Counters: "per_tween" (time per tween per frame) and
+// tweens once the pool is warm. Counters: "per_tween" (time per tween per frame),
+// "per_object" (the same objects touched without tweens, the memory floor) and
 // "per_start" (time per started tween).
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,12 @@ std::vector<std::unique_ptr<GameObject>> makeObjects(size_t n) {
   return objs;
 }
 
+// Time per tween (or object) per iteration.
+benchmark::Counter perItem(size_t n) {
+  return benchmark::Counter(static_cast<double>(n),
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 TweenRequest moveRequest(size_t i) {
   const float f = static_cast<float>(i % 97);
   // 1 s of easeOutExpo on x, y and z; looping, so the tweens never run out.
@@ -38,8 +45,7 @@ void BM_TweenUpdate(benchmark::State& state) {
     eng.update(1.0f / 60);
     benchmark::ClobberMemory();
   }
-  state.counters["per_tween"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_tween"] = perItem(n);
   eng.clear();
 }
 BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000)->Arg(64000);
@@ -56,8 +62,7 @@ void BM_ObjectTouchFloor(benchmark::State& state) {
       if (o->activeSelf() && !o->parent()) o->setLocalPosition({x, -x, x});
     benchmark::ClobberMemory();
   }
-  state.counters["per_object"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_object"] = perItem(n);
 }
 BENCHMARK(BM_ObjectTouchFloor)->Arg(1000)->Arg(10000)->Arg(64000);
 
@@ -72,8 +77,7 @@ void BM_TweenStartWarm(benchmark::State& state) {
     eng.clear();
     state.ResumeTiming();
   }
-  state.counters["per_start"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_start"] = perItem(n);
 }
 BENCHMARK(BM_TweenStartWarm)->Arg(10000);
 

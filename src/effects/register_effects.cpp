@@ -1,7 +1,17 @@
+#include "effects/attention.h"
+#include "effects/scroll.h"
+#include "effects/sound.h"
 #include "game/register.h"
 
 namespace lr::game {
 
-void registerEffectsClasses(ClassRegistry& /*r*/) {}
+void registerEffectsClasses(ClassRegistry& r) {
+  for (const ClassInfo* ci :
+       {&ButtonEffect::info(), &ScaleBtnEffect::info(), &LoopRotate::info(), &Rotation::info(), &ArrowEffect::info(),
+        &DownArrowEffect::info(), &LeftArrowEffect::info(), &BlinkEffect::info(), &ReadyEffect::info(),
+        &RotateAxix::info(), &ScrollScript::info(), &Done_BGScroller::info(), &bgScrollling::info(),
+        &BgSoundController::info(), &SoundController::info()})
+    r.add(*ci);
+}
 
 }  // namespace lr::game

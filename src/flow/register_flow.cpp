@@ -1,7 +1,16 @@
+#include "flow/loading_scene.h"
+#include "flow/mainmenu.h"
+#include "flow/s8.h"
+#include "flow/splash_panel.h"
 #include "game/register.h"
 
 namespace lr::game {
 
-void registerFlowClasses(ClassRegistry& /*r*/) {}
+void registerFlowClasses(ClassRegistry& r) {
+  r.add(LoadingScene::info());
+  r.add(SplashPanel::info());
+  r.add(mainmenu::info());
+  r.add(s8::info());
+}
 
 }  // namespace lr::game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace lr::game {
 
@@ -10,7 +11,24 @@ const char* kSceneNames[] = {"main menu", "stage 1", "stage 2", "stage 3", "stag
                              "stage 5",   "stage 6", "stage 7", "finish screen", "loading scene"};
 }  // namespace
 
+Autoplay::Name::Name(const char* text) { std::snprintf(s, sizeof s, "%s", text); }
+
+Autoplay::Name Autoplay::Name::of(const char* prefix, int n, const char* suffix) {
+  Name out;
+  std::snprintf(out.s, sizeof out.s, "%s%d%s", prefix, n, suffix);
+  return out;
+}
+
 // ---------------------------------------------------------------- driver
+
+void Autoplay::abandonPlans() {
+  for (Plan::Handle h = Plan::current; h;) {
+    const Plan::Handle parent = h.promise().parent;
+    h.destroy();
+    h = parent;
+  }
+  Plan::current = {};
+}
 
 void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
   rt_ = &rt;
@@ -21,13 +39,12 @@ void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
     nextTapped_ = false;
     input.pointerDown = false;
     input.backDown = false;
-    Plan::current = {};
-    plan_ = std::make_unique<Plan>(planFor(scene_));
-    Plan::current = plan_->h;
     if (scene_ == 0) ++menuVisits_;
+    abandonPlans();
+    Plan::current = planFor(scene_).h;
   }
   Plan::Handle h = Plan::current;
-  if (!h || h.done()) return;
+  if (!h) return;
   auto& ready = h.promise().ready;
   if (ready && !ready()) return;
   ready = nullptr;
@@ -37,7 +54,7 @@ void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
 std::optional<int> Autoplay::afterFrame(Runtime& rt) {
   if (finished_) return 0;
   if (rt.sceneIndex() == 0 && menuVisits_ >= 2) {
-    finished_ = true;  // home again; stop after this frame
+    finished_ = true;  // home again
     return 0;
   }
   if (scene_ >= 0 && rt.time() - sceneStart_ > kSceneLimit) {
@@ -51,41 +68,42 @@ std::optional<int> Autoplay::afterFrame(Runtime& rt) {
 
 // ---------------------------------------------------------------- seeing
 
-Autoplay::Until Autoplay::seconds(double s) {
+Autoplay::Wait Autoplay::seconds(double s) {
   const double due = rt_->time() + s;
-  return {[this, due] { return rt_->time() + 1e-6 >= due; }};
+  return until([this, due] { return rt_->time() + 1e-6 >= due; });
 }
 
-Autoplay::Until Autoplay::sceneTime(double s) {
-  return {[this, s] { return rt_->time() - sceneStart_ + 1e-6 >= s; }};
+Autoplay::Wait Autoplay::sceneTime(double s) {
+  return until([this, s] { return rt_->time() - sceneStart_ + 1e-6 >= s; });
 }
 
-GameObject* Autoplay::obj(const std::string& name) const { return rt_->tryFind(name); }
+GameObject* Autoplay::obj(Name name) const { return rt_->tryFind(name.s); }
 
-GameObject* Autoplay::wired(const std::string& method) const {
+GameObject* Autoplay::wired(Name method) const {
   GameObject* found = nullptr;
+  const std::string_view m = method.s;
   rt_->forEachObject([&](GameObject& o) {
     if (found || !o.activeInHierarchy() || o.destroyed()) return;
-    if ((o.tapButton && o.tapButton->method == method) || (o.button && o.button->method == method)) found = &o;
+    if ((o.tapButton && o.tapButton->method == m) || (o.button && o.button->method == m)) found = &o;
   });
   return found;
 }
 
-bool Autoplay::near(const std::string& name, float x, float y, float eps) const {
+bool Autoplay::near(Name name, float x, float y, float eps) const {
   GameObject* o = obj(name);
   if (!o) return false;
   const Vec3 p = o->position();
   return std::fabs(p.x - x) < eps && std::fabs(p.y - y) < eps;
 }
 
-bool Autoplay::draggable(const std::string& name, const std::string& dragClass) const {
+bool Autoplay::draggable(Name name, Name dragClass) const {
   GameObject* o = obj(name);
   if (!o) return false;
-  Behaviour* d = o->getComponent(dragClass);
+  Behaviour* d = o->getComponent(std::string_view(dragClass.s));
   return d && d->started();
 }
 
-float Autoplay::alphaOf(const std::string& name) const {
+float Autoplay::alphaOf(Name name) const {
   GameObject* o = obj(name);
   return o && o->sprite ? o->sprite->color.a : 0.0f;
 }
@@ -102,22 +120,15 @@ void Autoplay::point(Vec3 world) {
 
 // ---------------------------------------------------------------- doing
 
-Autoplay::Plan Autoplay::tap(std::function<GameObject*()> which) {
-  co_await until([which] { return which() != nullptr; });
-  point(tapPoint(*which()));
+Autoplay::Plan Autoplay::tap(Name which, bool byMethod) {
+  auto find = [this, which, byMethod] { return byMethod ? wired(which) : obj(which); };
+  co_await until([find] { return find() != nullptr; });
+  point(tapPoint(*find()));
   in_->pointerDown = true;
   co_await nextFrame();
-  if (GameObject* o = which()) point(tapPoint(*o));
+  if (GameObject* o = find()) point(tapPoint(*o));
   in_->pointerDown = false;
   co_await nextFrame();
-}
-
-Autoplay::Plan Autoplay::tapName(std::string name) {
-  co_await tap([this, name] { return obj(name); });
-}
-
-Autoplay::Plan Autoplay::tapWired(std::string method) {
-  co_await tap([this, method] { return wired(method); });
 }
 
 Autoplay::Plan Autoplay::arriveAndTapNext(float x, float y) {
@@ -128,30 +139,37 @@ Autoplay::Plan Autoplay::arriveAndTapNext(float x, float y) {
   co_await tapName("next");
 }
 
-Autoplay::Plan Autoplay::dragTo(std::string tool, std::string probe, std::function<Vec3()> target, int steps) {
+Autoplay::Plan Autoplay::dragTo(Name tool, Name probe, Name target, Vec3 at, int steps) {
   co_await until([this, tool] { return obj(tool) != nullptr; });
   GameObject* t = obj(tool);
   const Vec3 grip = tapPoint(*t);
   point(grip);
   in_->pointerDown = true;
   co_await nextFrame();
-  // The object follows the pointer with a fixed offset; aim the pointer so `probe` lands on target.
-  GameObject* p = probe == tool ? t : obj(probe);
-  if (!p) co_return;
+  // The object follows the pointer at a fixed offset: aim the pointer so `probe` lands on target.
+  t = obj(tool);
+  GameObject* p = std::strcmp(probe.s, tool.s) == 0 ? t : obj(probe);
+  if (!t || !p) co_return;
   const Vec3 probeFromTool = p->position() - t->position();
   const Vec3 toolFromPointer = t->position() - grip;
   const Vec3 start = pointerWorld_;
   for (int i = 1; i <= steps; ++i) {
-    const Vec3 goal = target() - probeFromTool - toolFromPointer;
+    Vec3 goal = at;
+    if (target.s[0]) {
+      GameObject* g = obj(target);
+      if (!g) co_return;
+      goal = g->position();
+    }
+    goal = goal - probeFromTool - toolFromPointer;
     const float f = static_cast<float>(i) / static_cast<float>(steps);
     point({start.x + (goal.x - start.x) * f, start.y + (goal.y - start.y) * f, 0});
     co_await nextFrame();
   }
 }
 
-Autoplay::Plan Autoplay::rubUntil(std::function<bool()> done, float radius) {
+Autoplay::Plan Autoplay::rubUntil(bool (*done)(Autoplay&), float radius) {
   const Vec3 centre = pointerWorld_;
-  for (int i = 0; !done(); ++i) {
+  for (int i = 0; !done(*this); ++i) {
     const float a = static_cast<float>(i) * 0.35f;
     point({centre.x + radius * std::cos(a), centre.y + radius * 0.6f * std::sin(a), 0});
     co_await nextFrame();
@@ -173,6 +191,10 @@ Autoplay::Plan Autoplay::keyBack() {
 
 // ---------------------------------------------------------------- the scenes
 
+namespace {
+Autoplay::Plan idle() { co_return; }  // the loading scene plays itself
+}  // namespace
+
 Autoplay::Plan Autoplay::planFor(int scene) {
   switch (scene) {
     case 0: return menu();
@@ -184,12 +206,12 @@ Autoplay::Plan Autoplay::planFor(int scene) {
     case 6: return stage6();
     case 7: return stage7();
     case 8: return finish();
-    default: return [](Autoplay&) -> Plan { co_return; }(*this);  // the loading scene plays itself
+    default: return idle();
   }
 }
 
 Autoplay::Plan Autoplay::menu() {
-  if (menuVisits_ >= 1) co_return;  // home again: the walkthrough is over
+  if (menuVisits_ >= 2) co_return;  // home again: the walkthrough is over
   co_await sceneTime(1.0);
   co_await keyBack();  // a look at the exit dialog, then back to the menu
   co_await seconds(1.7);
@@ -206,81 +228,80 @@ Autoplay::Plan Autoplay::stage1() {
 }
 
 Autoplay::Plan Autoplay::stage2() {
-  const char* taps[] = {"b1p", "b2p", "b3p", "b4p"};
-  for (int k = 0; k < 4; ++k) {
-    const std::string tool = "t" + std::to_string(k + 1);
-    co_await until([this, k, &taps] {
-      GameObject* b = wired(taps[k]);
-      return b && b->tapButton->enabled();
+  for (int k = 1; k <= 4; ++k) {
+    const Name tool = Name::of("t", k), method = Name::of("b", k, "p");
+    co_await until([this, method] {
+      GameObject* b = wired(method);
+      return b && b->tapButton && b->tapButton->enabled();
     });
-    co_await tapWired(taps[k]);
+    co_await tapWired(method);
     co_await until([this, tool] { return draggable(tool, "s2_drag"); });
-    if (k == 0) {
-      co_await dragTo(tool, "bcollider", [this] { return obj("dust")->position(); });
-      co_await rubUntil([this] { return alphaOf("dust") <= 0; });
+    if (k == 1) {
+      co_await dragTo(tool, "bcollider", "dust");
+      co_await rubUntil([](Autoplay& a) { return a.alphaOf("dust") <= 0; });
       co_await release();
-    } else if (k == 1 || k == 2) {
-      const char* spots[3][3] = {{}, {"z1", "z2", "z3"}, {"d11", "d22", "d33"}};
-      const std::string sensor = k == 1 ? "scollider" : "dcollider";
-      for (int s = 0; s < 3; ++s) {
-        const std::string spot = spots[k][s];
+    } else if (k == 4) {
+      co_await dragTo(tool, tool, "lcollider");
+      co_await rubUntil([](Autoplay& a) { return a.alphaOf("j1") >= 1; }, 0.15f);
+      co_await release();
+    } else {
+      const Name sensor = k == 2 ? "scollider" : "dcollider";
+      // Spots left to do; the way to one may pass over another, so look again after each.
+      for (;;) {
+        Name spot;
+        for (int s = 1; s <= 3 && !spot.s[0]; ++s) {
+          const Name candidate = k == 2 ? Name::of("z", s) : Name::of("d", s * 11);
+          if (GameObject* o = obj(candidate); o && o->localScale().x != 0 && o->collider && o->collider->enabled)
+            spot = candidate;
+        }
+        if (!spot.s[0]) break;
         co_await until([this, tool] { return draggable(tool, "s2_drag"); });
-        if (GameObject* o = obj(spot); !o || o->localScale().x == 0) continue;
-        co_await dragTo(tool, sensor, [this, spot] { return obj(spot)->position(); });
+        co_await dragTo(tool, sensor, spot);
         co_await until([this, tool] { return !draggable(tool, "s2_drag"); });
         co_await release();
       }
-    } else {
-      co_await dragTo(tool, tool, [this] { return obj("lcollider")->position(); });
-      co_await rubUntil([this] { return alphaOf("j1") >= 1; }, 0.15f);
-      co_await release();
     }
   }
   co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
 Autoplay::Plan Autoplay::stage3() {
-  const struct {
-    const char* tool;
-    const char* drag;
-    float x, y;
-  } tools[] = {{"t1", "s3_drag", 3.005f, 0.815f}, {"t2", "s3_drag2", -0.255f, 0.84f}};
-  for (const auto& t : tools) {
-    const std::string name = t.tool, drag = t.drag;
-    const float x = t.x, y = t.y;
-    co_await until([this, name, drag] { return draggable(name, drag); });
-    co_await dragTo(name, name, [x, y] { return Vec3{x, y, 0}; });
-    co_await release();
-  }
+  co_await until([this] { return draggable("t1", "s3_drag"); });
+  co_await dragTo("t1", "t1", "", {3.005f, 0.815f, 0});
+  co_await release();
+  co_await until([this] { return draggable("t2", "s3_drag2"); });
+  co_await dragTo("t2", "t2", "", {-0.255f, 0.84f, 0});
+  co_await release();
   co_await until([this] { return draggable("t3", "s3_drag3"); });
-  co_await dragTo("t3", "t3", [this] { return obj("t3a")->position(); });
+  co_await dragTo("t3", "t3", "t3a");
   co_await release();
   co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
 Autoplay::Plan Autoplay::stage4() {
   for (int k = 1; k <= 3; ++k) {
-    const std::string part = "t" + std::to_string(k);
+    const Name part = Name::of("t", k), slot = Name::of("t", k, "a");
     co_await until([this, part] { return draggable(part, "s4_drag"); });
-    co_await dragTo(part, part, [this, part] { return obj(part + "a")->position(); });
+    co_await dragTo(part, part, slot);
     co_await release();
   }
   co_await until([this] { return draggable("t4", "s4_drag2"); });
-  co_await dragTo("t4", "t4", [] { return Vec3{1.125f, -1.36f, 0}; });
+  co_await dragTo("t4", "t4", "", {1.125f, -1.36f, 0});
   co_await release();
   co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
 Autoplay::Plan Autoplay::stage5() {
   for (int k = 1; k <= 2; ++k) {
-    const std::string part = "t" + std::to_string(k);
+    const Name part = Name::of("t", k), slot = Name::of("t", k, "a");
     co_await until([this, part] { return draggable(part, "s5_drag"); });
-    co_await dragTo(part, part, [this, part] { return obj(part + "a")->position(); });
+    co_await dragTo(part, part, slot);
     co_await release();
   }
   co_await until([this] {
     GameObject* b = wired("b1p");
-    return b && b->tapButton->enabled() && near(b->name(), -3.42f, -2.54f, 0.05f);
+    return b && b->tapButton && b->tapButton->enabled() && std::fabs(b->position().x + 3.42f) < 0.05f &&
+           std::fabs(b->position().y + 2.54f) < 0.05f;
   });
   co_await seconds(0.5);
   co_await tapWired("b1p");
@@ -290,29 +311,29 @@ Autoplay::Plan Autoplay::stage5() {
 Autoplay::Plan Autoplay::stage6() {
   co_await until([this] {
     GameObject* b = wired("bxp");
-    return b && near(b->name(), -3.6f, -2.44f, 0.03f);
+    return b && std::fabs(b->position().x + 3.6f) < 0.03f && std::fabs(b->position().y + 2.44f) < 0.03f;
   });
   co_await seconds(1.0);
   co_await tapWired("bxp");
   co_await seconds(1.6);  // the colour buttons come in
   co_await tapWired("b3p");  // pink
   co_await until([this] {
-    GameObject* lp = obj("lp");
-    GameObject* brush = obj("bcollider") ? obj("bcollider")->parent() : nullptr;
-    return lp && brush && brush->getComponent("s6_drag") && brush->getComponent("s6_drag")->started();
+    GameObject* sensor = obj("bcollider");
+    GameObject* brush = sensor ? sensor->parent() : nullptr;
+    Behaviour* drag = brush ? brush->getComponent(std::string_view("s6_drag")) : nullptr;
+    return drag && drag->started();
   });
   {
-    GameObject* brush = obj("bcollider")->parent();
-    const std::string name = brush->name();
-    co_await dragTo(name, "bcollider", [this] { return obj("laptop")->position(); });
-    co_await rubUntil([this] { return alphaOf("lp") >= 1; });
+    const Name brush = obj("bcollider")->parent()->name().c_str();
+    co_await dragTo(brush, "bcollider", "laptop");
+    co_await rubUntil([](Autoplay& a) { return a.alphaOf("lp") >= 1; });
     co_await nextFrame();
     co_await release();
   }
   // The wallpaper button comes in; two taps: the first ends the stage, the second picks "d2".
   co_await until([this] {
     GameObject* b = wired("wp");
-    return b && near(b->name(), 3.85f, 0.58f, 0.03f);
+    return b && std::fabs(b->position().x - 3.85f) < 0.03f && std::fabs(b->position().y - 0.58f) < 0.03f;
   });
   co_await seconds(1.5);
   co_await tapWired("wp");
@@ -325,7 +346,7 @@ Autoplay::Plan Autoplay::stage7() {
   for (int k = 0; k < 3; ++k) {
     co_await until([this] {
       GameObject* b = wired("b1p");
-      return b && b->tapButton->enabled();
+      return b && b->tapButton && b->tapButton->enabled();
     });
     co_await seconds(0.2);
     co_await tapWired("b1p");

@@ -23,23 +23,25 @@ class Autoplay : public InputDriver {
   std::optional<int> afterFrame(Runtime& rt) override;
 
   // A plan: a coroutine of the player's steps. It waits on conditions checked once a frame
-  // and may run sub-plans (co_await a Plan); the innermost running one is `current`.
+  // and may run sub-plans (co_await a Plan); the innermost running one is `current`. A plan's
+  // frame frees itself when it ends, and the awaiters and arguments are trivially
+  // destructible values: temporaries with destructors inside co_await expressions are
+  // mishandled by some compilers we build with.
   struct Plan {
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
     struct promise_type {
       std::function<bool()> ready;
       Handle parent;
-      Plan get_return_object() { return Plan(Handle::from_promise(*this)); }
+      Plan get_return_object() { return Plan{Handle::from_promise(*this)}; }
       std::suspend_always initial_suspend() noexcept { return {}; }
       struct Final {
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(Handle h) noexcept {
-          if (Handle p = h.promise().parent) {
-            current = p;
-            return p;
-          }
-          current = {};
+          const Handle p = h.promise().parent;
+          h.destroy();
+          current = p;
+          if (p) return p;
           return std::noop_coroutine();
         }
         void await_resume() const noexcept {}
@@ -48,22 +50,9 @@ class Autoplay : public InputDriver {
       void return_void() {}
       void unhandled_exception() { throw; }
     };
-    explicit Plan(Handle handle) : h(handle) {}
-    Plan(Plan&& o) noexcept : h(o.h) { o.h = {}; }
-    Plan& operator=(Plan&& o) noexcept {
-      if (this != &o) {
-        if (h) h.destroy();
-        h = o.h;
-        o.h = {};
-      }
-      return *this;
-    }
-    ~Plan() {
-      if (h) h.destroy();
-    }
     // co_await sub-plan: runs it to its end, then goes on.
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+    std::coroutine_handle<> await_suspend(Handle parent) const noexcept {
       h.promise().parent = parent;
       current = h;
       return h;
@@ -74,44 +63,62 @@ class Autoplay : public InputDriver {
     static inline Handle current;
   };
 
- private:
-  struct Until {
-    std::function<bool()> pred;
-    bool await_ready() const { return false; }
-    void await_suspend(Plan::Handle h) const {
-      h.promise().ready = pred;
-      Plan::current = h;
-    }
-    void await_resume() const {}
+  // A short object or method name held by value.
+  struct Name {
+    char s[24] = {};
+    Name() = default;
+    Name(const char* text);  // NOLINT: names are written as literals
+    static Name of(const char* prefix, int n, const char* suffix = "");
+    std::string str() const { return s; }
   };
 
-  // Waits.
-  Until until(std::function<bool()> pred) { return {std::move(pred)}; }
-  Until nextFrame() { return {[] { return true; }}; }
-  Until seconds(double s);
-  Until sceneTime(double s);
+  // Waits: the predicate is kept by the autoplayer until the plan suspends.
+  struct Wait {
+    Autoplay* self;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Plan::Handle h) const {
+      h.promise().ready = std::move(self->pendingReady_);
+      Plan::current = h;
+    }
+    void await_resume() const noexcept {}
+  };
+  template <class F>
+  Wait until(F pred) {
+    pendingReady_ = std::move(pred);
+    return {this};
+  }
+  Wait nextFrame() {
+    return until([] { return true; });
+  }
+  Wait seconds(double s);
+  Wait sceneTime(double s);
 
   // What the player sees.
-  GameObject* obj(const std::string& name) const;
-  GameObject* wired(const std::string& method) const;  // the button whose tap calls `method`
-  bool near(const std::string& name, float x, float y, float eps = 0.02f) const;
-  bool draggable(const std::string& name, const std::string& dragClass) const;
-  float alphaOf(const std::string& name) const;
+  GameObject* obj(Name name) const;
+  GameObject* wired(Name method) const;  // the button whose tap calls `method`
+  bool near(Name name, float x, float y, float eps = 0.02f) const;
+  bool draggable(Name name, Name dragClass) const;
+  float alphaOf(Name name) const;
   Vec3 tapPoint(GameObject& o) const;
 
-  // What the player does. Each returns a plan to co_await through `run`.
-  Plan tap(std::function<GameObject*()> which);
-  Plan tapName(std::string name);
-  Plan tapWired(std::string method);
+  // What the player does.
+  Plan tap(Name which, bool byMethod);
+  Plan tapName(Name name) { return tap(name, false); }
+  Plan tapWired(Name method) { return tap(method, true); }
   Plan arriveAndTapNext(float x, float y);
   // Presses `tool`, then moves the pointer in `steps` frames so that `probe` (the tool or one
-  // of its children) ends on `target`; the pointer stays down.
-  Plan dragTo(std::string tool, std::string probe, std::function<Vec3()> target, int steps = 24);
+  // of its children) ends on `target` (an object's position, or `at` when `target` is empty);
+  // the pointer stays down.
+  Plan dragTo(Name tool, Name probe, Name target, Vec3 at = {}, int steps = 24);
   // Small circles of the pointer around where it is, until `done`.
-  Plan rubUntil(std::function<bool()> done, float radius = 0.25f);
+  Plan rubUntil(bool (*done)(Autoplay&), float radius = 0.25f);
   Plan release();
   Plan keyBack();
+  void abandonPlans();
 
+  ~Autoplay() override { abandonPlans(); }
+
+ private:
   Plan planFor(int scene);
   Plan menu();
   Plan stage1();
@@ -132,7 +139,7 @@ class Autoplay : public InputDriver {
   int menuVisits_ = 0;
   bool nextTapped_ = false;
   bool finished_ = false;
-  std::unique_ptr<Plan> plan_;
+  std::function<bool()> pendingReady_;
   Vec3 pointerWorld_{};
 };
 

@@ -11,7 +11,7 @@ void HeadlessHost::setPrefs(const std::map<std::string, int, std::less<>>& value
 }
 
 void HeadlessHost::present(const DrawList& list) {
-  lastFrame_ = list;  // assignment keeps the item buffer, so steady frames do not allocate
+  lastFrame_ = &list;  // the runtime keeps it until its next frame
   ++framesPresented_;
 }
 

@@ -38,7 +38,7 @@ class HeadlessHost final : public Host {
   // --- what happened ---
   // The last presented frame. Its text and image pointers point into the runtime's objects
   // and stay valid until the next step.
-  const DrawList& lastFrame() const { return lastFrame_; }
+  const DrawList& lastFrame() const { return lastFrame_ ? *lastFrame_ : empty_; }
   uint64_t framesPresented() const { return framesPresented_; }
   const std::optional<std::string>& prefsContents() const { return prefs_; }
   const std::vector<Request>& requests() const { return requests_; }
@@ -68,7 +68,8 @@ class HeadlessHost final : public Host {
 
  private:
   InputState input_;
-  DrawList lastFrame_;
+  const DrawList* lastFrame_ = nullptr;
+  DrawList empty_;
   uint64_t framesPresented_ = 0;
   std::optional<std::string> prefs_;
   Reachability reachability_ = Reachability::ViaLocalAreaNetwork;

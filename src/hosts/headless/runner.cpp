@@ -187,6 +187,7 @@ class HeadlessRun {
         renderer_(textures_, {}, complain) {}
 
   ~HeadlessRun() {
+    rt_.trace().setSink(nullptr);  // the runtime outlives the file: its teardown writes nothing
     if (traceFile_ && traceFile_ != stdout) std::fclose(traceFile_);
   }
 

@@ -14,6 +14,7 @@
 namespace lr {
 
 class Behaviour;
+class Runtime;
 
 // Thrown by a field codec when the scene value does not fit the field; the loader adds
 // the file, object and field to the message.
@@ -67,8 +68,14 @@ class ClassRegistry {
   const ClassInfo* find(std::string_view name) const;
   const std::vector<const ClassInfo*>& all() const { return classes_; }
 
+  // Start-up hooks the game brings: each runtime made with this registry runs them once,
+  // after the first scene's objects exist.
+  void addStartupHook(std::function<void(Runtime&)> hook) { startupHooks_.push_back(std::move(hook)); }
+  const std::vector<std::function<void(Runtime&)>>& startupHooks() const { return startupHooks_; }
+
  private:
   std::vector<const ClassInfo*> classes_;
+  std::vector<std::function<void(Runtime&)>> startupHooks_;
 };
 
 }  // namespace lr

@@ -9,41 +9,44 @@ namespace lr {
 
 namespace {
 
-// 2D affine map (x and y) with z carried apart: the game turns pictures about z only.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // [a b; c d]
-  float tx = 0, ty = 0;
-  float tz = 0, sz = 1;
+Vec3 normalize(Vec3 e) { return {normalizeDegrees(e.x), normalizeDegrees(e.y), normalizeDegrees(e.z)}; }
 
-  Vec3 apply(Vec3 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, tz + sz * p.z}; }
-  Affine operator*(const Affine& o) const {
-    Affine r;
-    r.a = a * o.a + b * o.c;
-    r.b = a * o.b + b * o.d;
-    r.c = c * o.a + d * o.c;
-    r.d = c * o.b + d * o.d;
-    r.tx = a * o.tx + b * o.ty + tx;
-    r.ty = c * o.tx + d * o.ty + ty;
-    r.tz = tz + sz * o.tz;
-    r.sz = sz * o.sz;
-    return r;
-  }
-  Vec3 inverseApply(Vec3 p) const {
-    const float det = a * d - b * c;
-    const float x = p.x - tx, y = p.y - ty;
-    if (det == 0) return {0, 0, sz != 0 ? (p.z - tz) / sz : 0};
-    return {(d * x - b * y) / det, (-c * x + a * y) / det, sz != 0 ? (p.z - tz) / sz : 0};
-  }
-};
+}  // namespace
 
-Affine localAffine(Vec3 pos, float rotZ, Vec3 scale) {
-  const float r = rotZ * kDegToRad;
-  const float cs = std::cos(r), sn = std::sin(r);
-  Affine m;
-  m.a = cs * scale.x;
-  m.b = -sn * scale.y;
-  m.c = sn * scale.x;
-  m.d = cs * scale.y;
+Affine2 Affine2::operator*(const Affine2& o) const {
+  Affine2 r;
+  r.a = a * o.a + b * o.c;
+  r.b = a * o.b + b * o.d;
+  r.c = c * o.a + d * o.c;
+  r.d = c * o.b + d * o.d;
+  r.tx = a * o.tx + b * o.ty + tx;
+  r.ty = c * o.tx + d * o.ty + ty;
+  r.tz = tz + sz * o.tz;
+  r.sz = sz * o.sz;
+  return r;
+}
+
+Vec3 Affine2::inverseApply(Vec3 p) const {
+  const float det = a * d - b * c;
+  const float x = p.x - tx, y = p.y - ty;
+  const float z = sz != 0 ? (p.z - tz) / sz : 0;
+  if (det == 0) return {0, 0, z};
+  return {(d * x - b * y) / det, (-c * x + a * y) / det, z};
+}
+
+Affine2 Affine2::local(Vec3 pos, float rotZ, Vec3 scale) {
+  Affine2 m;
+  if (rotZ == 0) {
+    m.a = scale.x;
+    m.d = scale.y;
+  } else {
+    const float r = rotZ * kDegToRad;
+    const float cs = std::cos(r), sn = std::sin(r);
+    m.a = cs * scale.x;
+    m.b = -sn * scale.y;
+    m.c = sn * scale.x;
+    m.d = cs * scale.y;
+  }
   m.tx = pos.x;
   m.ty = pos.y;
   m.tz = pos.z;
@@ -51,20 +54,12 @@ Affine localAffine(Vec3 pos, float rotZ, Vec3 scale) {
   return m;
 }
 
-Affine worldAffine(const GameObject* o) {
-  Affine m;
-  // Build from the root down: W = P_root * ... * L_self.
-  const GameObject* chain[64];
-  int n = 0;
-  for (const GameObject* p = o; p && n < 64; p = p->parent()) chain[n++] = p;
-  for (int i = n - 1; i >= 0; --i)
-    m = m * localAffine(chain[i]->localPosition(), chain[i]->localEulerAnglesRaw().z, chain[i]->localScale());
+Affine2 GameObject::worldAffine() const {
+  Affine2 m = Affine2::local(localPos_, localEuler_.z, localScale_);
+  for (const GameObject* p = parent_; p; p = p->parent_)
+    m = Affine2::local(p->localPos_, p->localEuler_.z, p->localScale_) * m;
   return m;
 }
-
-Vec3 normalize(Vec3 e) { return {normalizeDegrees(e.x), normalizeDegrees(e.y), normalizeDegrees(e.z)}; }
-
-}  // namespace
 
 GameObject::GameObject(Runtime* rt, ObjectId id, std::string name) : rt_(rt), id_(id), name_(std::move(name)) {}
 
@@ -85,7 +80,7 @@ void GameObject::SetActive(bool on) {
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPos_;
-  return worldAffine(parent_).apply(localPos_);
+  return parent_->worldAffine().apply(localPos_);
 }
 
 void GameObject::setPosition(Vec3 world) {
@@ -93,7 +88,7 @@ void GameObject::setPosition(Vec3 world) {
     localPos_ = world;
     return;
   }
-  localPos_ = worldAffine(parent_).inverseApply(world);
+  localPos_ = parent_->worldAffine().inverseApply(world);
 }
 
 Vec3 GameObject::eulerAngles() const {
@@ -130,9 +125,9 @@ void GameObject::Translate(Vec3 delta) {
   setPosition({p.x + cs * delta.x - sn * delta.y, p.y + sn * delta.x + cs * delta.y, p.z + delta.z});
 }
 
-Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffine(this).apply(local); }
+Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffine().apply(local); }
 
-Vec3 GameObject::inverseTransformPoint(Vec3 world) const { return worldAffine(this).inverseApply(world); }
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const { return worldAffine().inverseApply(world); }
 
 Vec2 GameObject::right() const {
   const float r = worldRotationZ() * kDegToRad;

@@ -28,6 +28,19 @@ namespace lr {
 
 class Runtime;
 
+// World transform of an object: a 2D affine map of x and y (turns about z only, as the game is
+// 2D), with z carried apart.
+struct Affine2 {
+  float a = 1, b = 0, c = 0, d = 1;  // [a b; c d]
+  float tx = 0, ty = 0;
+  float tz = 0, sz = 1;
+
+  Vec3 apply(Vec3 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, tz + sz * p.z}; }
+  Vec3 inverseApply(Vec3 p) const;
+  Affine2 operator*(const Affine2& o) const;
+  static Affine2 local(Vec3 pos, float rotZ, Vec3 scale);
+};
+
 class GameObject {
  public:
   // `rt` may be null for objects used outside a runtime (tests, benchmarks).
@@ -66,6 +79,7 @@ class GameObject {
   void Translate(Vec3 delta);
   // World point of a local point (through every parent).
   Vec3 transformPoint(Vec3 local) const;
+  Affine2 worldAffine() const;
   Vec3 inverseTransformPoint(Vec3 world) const;
   // World direction of the object's right axis (x).
   Vec2 right() const;

@@ -50,12 +50,18 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
     if (GameObject* obj = get(target)) callMethod(*obj, method, CallVia::Tween);
   });
   current_ = this;
+  for (const auto& hook : classes_.startupHooks()) startupHooks_.push_back([this, hook] { hook(*this); });
   slots_.push_back({});  // index 0 is never used, so a zero id means "none"
   drawList_.items.reserve(256);
   contacts_.reserve(64);
 }
 
 Runtime::~Runtime() {
+  // Every object goes as at a scene load, so components hear onDestroy and static singletons
+  // they registered are released before the next runtime of the process. The trace's sink
+  // may already be gone by now, so the teardown is not traced.
+  trace_.setSink(nullptr);
+  while (!roots_.empty()) destroyNow(*roots_.back());
   if (current_ == this) current_ = nullptr;
   // Routines are coroutine frames owned here; objects own their components.
   for (auto& r : routines_)
@@ -389,33 +395,32 @@ void Runtime::reportLookupError(const LookupError& e, std::string_view cls, std:
   error(line);
 }
 
-int Runtime::callMethod(GameObject& obj, std::string_view method, CallVia via) {
+int Runtime::callMethod(GameObject& obj, std::string_view method, const std::string_view* arg, CallVia via) {
   int n = 0;
   // Index walk: a called method may add components to this object.
   for (size_t i = 0; i < obj.components_.size(); ++i) {
     Behaviour* c = obj.components_[i].get();
     if (c->removed_) continue;
     const MethodInfo* m = c->classInfo().method(method);
-    if (!m || !m->call) continue;
+    if (!m || !(arg ? static_cast<bool>(m->call1) : static_cast<bool>(m->call))) continue;
     ++n;
     traceCall(c->classInfo().name, method, via);
-    dispatch(c->classInfo().name, method, [&] { m->call(*c); });
+    dispatch(c->classInfo().name, method, [&] {
+      if (arg)
+        m->call1(*c, *arg);
+      else
+        m->call(*c);
+    });
   }
   return n;
 }
 
+int Runtime::callMethod(GameObject& obj, std::string_view method, CallVia via) {
+  return callMethod(obj, method, nullptr, via);
+}
+
 int Runtime::callMethod(GameObject& obj, std::string_view method, std::string_view arg, CallVia via) {
-  int n = 0;
-  for (size_t i = 0; i < obj.components_.size(); ++i) {
-    Behaviour* c = obj.components_[i].get();
-    if (c->removed_) continue;
-    const MethodInfo* m = c->classInfo().method(method);
-    if (!m || !m->call1) continue;
-    ++n;
-    traceCall(c->classInfo().name, method, via);
-    dispatch(c->classInfo().name, method, [&] { m->call1(*c, arg); });
-  }
-  return n;
+  return callMethod(obj, method, &arg, via);
 }
 
 void Runtime::traceCall(std::string_view cls, std::string_view method, CallVia via) {
@@ -804,12 +809,13 @@ void Runtime::buildDrawList() {
   for (size_t i = 1; i < slots_.size(); ++i) {
     GameObject* o = slots_[i].obj.get();
     if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-    const Vec3 pos = o->position();
+    const Affine2 world = o->worldAffine();
+    const Vec3 pos{world.tx, world.ty, world.tz};
     auto quadItem = [&](DrawItem& it, Vec2 size, Vec2 pivot) {
       const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
-      const Vec3 a = o->transformPoint({x0, y0, 0});
-      const Vec3 b = o->transformPoint({x0 + size.x, y0, 0});
-      const Vec3 c = o->transformPoint({x0, y0 + size.y, 0});
+      const Vec3 a = world.apply({x0, y0, 0});
+      const Vec3 b = world.apply({x0 + size.x, y0, 0});
+      const Vec3 c = world.apply({x0, y0 + size.y, 0});
       it.origin = {a.x, a.y};
       it.axisX = {b.x - a.x, b.y - a.y};
       it.axisY = {c.x - a.x, c.y - a.y};
@@ -824,7 +830,7 @@ void Runtime::buildDrawList() {
         it.tint = o->sprite->color;
         it.image = &def->image;
         it.shapeColor = def->color;
-        it.shape = def->shape == "roundrect" ? 1 : def->shape == "ellipse" ? 2 : 0;
+        it.shape = static_cast<uint8_t>(def->shape);
         it.sortingOrder = o->sprite->sortingOrder;
         it.flipX = o->sprite->flipX;
         if (o->material) {
@@ -847,7 +853,7 @@ void Runtime::buildDrawList() {
       if (def) {
         it.image = &def->image;
         it.shapeColor = def->color;
-        it.shape = def->shape == "roundrect" ? 1 : def->shape == "ellipse" ? 2 : 0;
+        it.shape = static_cast<uint8_t>(def->shape);
       }
       it.textureId = o->image->textureId;
       it.fill = o->image->fillAmount();
@@ -928,6 +934,7 @@ void Runtime::Quit() {
 void Runtime::notifyQuitting() {
   if (quittingNotified_) return;
   quittingNotified_ = true;
+  for (auto& fn : quittingHooks_) fn();
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* c = behaviours_[i];
     if (!c->removed_) dispatch(c->classInfo().name, "onApplicationQuit", [&] { c->onApplicationQuit(); });

@@ -127,6 +127,8 @@ class Runtime {
   void Invoke(Behaviour& owner, std::string_view method, float delay);
   void StartCoroutine(Behaviour& owner, Routine routine, std::string_view name);
   void onStartup(std::function<void()> hook);
+  // Subscribes to the application-quitting notification (runs once, before components hear it).
+  void onQuitting(std::function<void()> fn) { quittingHooks_.push_back(std::move(fn)); }
 
   // --- for the scene loader ---
   // Attaches a component without running awake; finishLoad runs awake and onEnable of the
@@ -204,6 +206,7 @@ class Runtime {
   };
 
   void reportLookupError(const LookupError& e, std::string_view cls, std::string_view method);
+  int callMethod(GameObject& obj, std::string_view method, const std::string_view* arg, CallVia via);
   void doLoadScene();
   void fixedSteps();
   void pointerPhase();
@@ -258,6 +261,7 @@ class Runtime {
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> routinesAdded_;
   std::vector<std::function<void()>> startupHooks_;
+  std::vector<std::function<void()>> quittingHooks_;
   bool startupDone_ = false;
 
   // Triggers: pairs in contact, by object ids.

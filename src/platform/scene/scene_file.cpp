@@ -421,7 +421,7 @@ struct SceneLoader::Parser {
         s.pivot = n.get("pivot", s.pivot, toVec2);
         s.image = n.get("image", s.image, toString);
         s.color = n.get("color", s.color, toColor);
-        if (const json* v = n.find("shape")) s.shape = kShapes[n.convert("shape", *v, choice(kShapes))];
+        if (const json* v = n.find("shape")) s.shape = static_cast<SpriteShape>(n.convert("shape", *v, choice(kShapes)));
         c->sprites.push_back(std::move(s));
       }
       scene.collections.push_back(std::move(c));

@@ -2,6 +2,7 @@
 // them with a tint and a sorting order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,15 @@ class GameObject;
 
 // One picture. Its size is in world units; `image` is a PNG under the asset folder, and
 // when it is empty (or cannot be read) the picture is drawn as `shape` filled with `color`.
+enum class SpriteShape : uint8_t { Rect = 0, RoundRect = 1, Ellipse = 2 };
+
 struct SpriteDef {
   std::string name;
   Vec2 size{1, 1};
   Vec2 pivot{0.5f, 0.5f};  // 0..1 within the picture; (0.5, 0.5) is its centre
   std::string image;
   Color color{1, 1, 1, 1};
-  std::string shape = "rect";  // rect, roundrect, ellipse
+  SpriteShape shape = SpriteShape::Rect;
 };
 
 struct SpriteCollection {

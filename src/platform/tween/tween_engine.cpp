@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <memory>
 
 #include "platform/core/lookup_error.h"
 #include "platform/core/trace.h"
 #include "platform/scene/object.h"
 #include "platform/tween/ease_eval.h"
+#include "platform/tween/no_case.h"
 #include "platform/ui/image.h"
 
 namespace lr {
@@ -16,27 +16,23 @@ namespace lr {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-constexpr size_t kBatch = 64;  // tweens per step of the frame's walk
+constexpr size_t kBatch = 32;  // tweens per step of the frame's walk
 
 // What a slot animates; Value is the fill amount of a UI image.
 enum Kind : uint8_t { kMove, kRotate, kScale, kValue };
+static_assert(kMove == static_cast<uint8_t>(TweenKind::Move) && kRotate == static_cast<uint8_t>(TweenKind::Rotate) &&
+              kScale == static_cast<uint8_t>(TweenKind::Scale));
 const char* kindName(uint8_t k) { return k == kValue ? "value" : tweenKindName(static_cast<TweenKind>(k)); }
 
 enum Flag : uint8_t {
-  kDead = 1,      // removed; the slot is freed when the walk lists are compacted
+  kDead = 1,       // removed; the slot is freed when the walk lists are compacted
   kPaused = 2,
-  kWaiting = 4,   // counting down a delay
-  kStarted = 8,   // start values read; compared by the conflict rule from now on
-  kBackward = 16, // the return half of a ping-pong
+  kWaiting = 4,    // counting down a delay
+  kStarted = 8,    // start values read; compared by the conflict rule from now on
+  kBackward = 16,  // the return half of a ping-pong
   kLocal = 32,
   kPath = 64,
 };
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The points a path tween runs through: the path's own, with the object's start position in
 // front when it was not at the first point.
@@ -459,7 +455,7 @@ struct TweenEngine::Impl {
 
   const Path* findPath(std::string_view name) const {
     for (const Path& p : paths)
-      if (sameNoCase(p.name, name)) return &p;
+      if (equalsNoCase(p.name, name)) return &p;
     return nullptr;
   }
 };
@@ -565,7 +561,7 @@ void TweenEngine::update(float dt) {
 void TweenEngine::setPath(std::string name, std::vector<Vec3> points) {
   auto shared = std::make_shared<const std::vector<Vec3>>(std::move(points));
   for (Impl::Path& p : impl_->paths)
-    if (sameNoCase(p.name, name)) {
+    if (equalsNoCase(p.name, name)) {
       p.points = std::move(shared);
       return;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/tween/ease_eval.h"
+#include "platform/tween/no_case.h"
 #include "platform/tween/tween_engine.h"
 
 namespace lr {
@@ -12,12 +13,6 @@ namespace {
 
 constexpr Ease kEases[] = {Ease::easeOutSine, Ease::easeOutExpo,   Ease::linear,
                            Ease::easeInBounce, Ease::easeOutBounce, Ease::easeOutElastic};
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string lower(std::string_view s) {
   std::string r(s);

@@ -1,7 +1,8 @@
 #include "game/register.h"
+#include "stages/s1/s1.h"
 
 namespace lr::game {
 
-void registerStage1Classes(ClassRegistry& /*r*/) {}
+void registerStage1Classes(ClassRegistry& r) { r.add(s1::info()); }
 
 }  // namespace lr::game

@@ -339,7 +339,7 @@ TEST_F(SceneFileTest, GoodFileLoadsObjectsPartsAndComponents) {
   EXPECT_EQ(lamp.sprite->sortingOrder, 5);
   EXPECT_TRUE(lamp.sprite->flipX);
   EXPECT_EQ(lamp.sprite->def()->color, (Color{1, 128 / 255.0f, 0, 1}));
-  EXPECT_EQ(lamp.sprite->def()->shape, "ellipse");
+  EXPECT_EQ(lamp.sprite->def()->shape, SpriteShape::Ellipse);
   EXPECT_EQ(lamp.material, out.material("stripes"));
   EXPECT_EQ(sub.material, lamp.material);
   EXPECT_EQ(lamp.material->tiling, (Vec2{4, 1}));

@@ -61,6 +61,15 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsExactlyAtOne) {
   }
 }
 
+TEST(Ease, ExponentialCurvesFollowTheFormulaAcrossTheRange) {
+  for (int i = 0; i < 1000; ++i) {
+    const float t = static_cast<float>(i) / 1000;
+    const double p = std::exp2(-10.0 * t);
+    ASSERT_NEAR(evaluateEase(Ease::easeOutExpo, t), 1 - p, 3e-7) << t;
+    if (i > 0) ASSERT_NEAR(evaluateEase(Ease::easeOutElastic, t), 1 + p * std::sin((t - 0.075) * 2 * M_PI / 0.3), 1e-6) << t;
+  }
+}
+
 TEST(Ease, BounceStaysWithinRangeAndTouchesOneOnlyAtArcEnds) {
   int touches = 0;
   for (int i = 0; i <= 2750; ++i) {

@@ -1,0 +1,16 @@
+// Comparison of names without regard to case (parameter, ease and path names).
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace lr {
+
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace lr

@@ -1,0 +1,32 @@
+// Stage 4's drag components: the parts (s4_drag), which snap onto their slots, and the
+// tool (s4_drag2), which snaps into its working window.
+#pragma once
+
+#include <string_view>
+
+#include "stages/drag/drag.h"
+
+namespace lr::game {
+
+class s4_drag : public DragBase {
+  LR_COMPONENT(s4_drag)
+ public:
+  void place_sprites(std::string_view first_object, std::string_view second_object);
+
+ protected:
+  void afterPress() override;
+  void afterPlace(Vec3 p) override;
+  void beforeResume() override;
+};
+
+// Held at sorting order 60, so sprites drawn above 60 stay in front of the tool.
+class s4_drag2 : public DragBase {
+  LR_COMPONENT(s4_drag2)
+ protected:
+  void beforePress() override;
+  int heldSortingOrder() const override { return 60; }
+  void afterPlace(Vec3 p) override;
+  void afterResume() override;
+};
+
+}  // namespace lr::game
