@@ -6,8 +6,10 @@
 
 namespace {
 
+// state.range(0): 1 builds the draw list as for a picture, 0 runs as headless frames do.
 void BM_HeadlessFrame(benchmark::State& state) {
   lr::HeadlessHost host;
+  host.setCapture(state.range(0) != 0);
   lr::ClassRegistry classes;
   lr::Runtime rt(host, classes);
   lr::test::SteadyScene scene;
@@ -15,6 +17,6 @@ void BM_HeadlessFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) rt.step(1.0f / 60);
   for (auto _ : state) rt.step(1.0f / 60);
 }
-BENCHMARK(BM_HeadlessFrame);
+BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -41,6 +41,9 @@ class Host {
   virtual ~Host() = default;
 
   virtual InputState input() = 0;
+  // Whether this frame will be shown; a host that shows nothing (a headless run between
+  // screenshots) saves the runtime building the draw list.
+  virtual bool wantsFrame() const { return true; }
   virtual void present(const DrawList& list) = 0;
 
   // Sound: the runtime keeps play state; hosts only make the noise. Voice ids are the runtime's.

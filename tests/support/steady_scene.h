@@ -14,7 +14,11 @@ struct SteadyScene {
   // `objects` objects with sprites, `tweens` of them with a looping tween, two trigger contacts.
   void build(Runtime& rt, int objects, int tweens) {
     collection.name = "shapes";
-    collection.sprites.push_back(SpriteDef{.name = "box", .size = {0.5f, 0.5f}, .color = {0.9f, 0.4f, 0.2f, 1}});
+    SpriteDef box;
+    box.name = "box";
+    box.size = {0.5f, 0.5f};
+    box.color = {0.9f, 0.4f, 0.2f, 1};
+    collection.sprites.push_back(box);
     for (int i = 0; i < objects; ++i) {
       GameObject& o = rt.createObject("obj" + std::to_string(i));
       o.setLocalPosition({-4.5f + static_cast<float>(i % 10), -2.7f + 0.6f * static_cast<float>(i / 10), 0});

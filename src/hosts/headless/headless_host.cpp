@@ -16,6 +16,7 @@ void HeadlessHost::present(const DrawList& list) {
 }
 
 bool HeadlessHost::writePrefs(std::string_view contents) {
+  if (prefsFile_) return prefsFile_->write(contents);
   prefs_ = std::string(contents);
   return true;
 }

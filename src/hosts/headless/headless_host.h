@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/prefs_file.h"
 #include "platform/host.h"
 
 namespace lr {
@@ -26,6 +27,8 @@ class HeadlessHost final : public Host {
   // Initial preferences (as from `--pref KEY=INT`); without any the host has no preferences file.
   void setPrefs(const std::map<std::string, int, std::less<>>& values);
   void setReachability(Reachability r) { reachability_ = r; }
+  // Keeps the preferences in a real file instead of in memory (the file outlives the host).
+  void setPrefsFile(PrefsFile* file) { prefsFile_ = file; }
   // Every GET of `url` is answered with `reply` (its id filled in) at the start of the next
   // frame. A URL without an entry, or any URL while not reachable, gets a network error.
   void respond(std::string url, HttpReply reply) { responders_[std::move(url)] = std::move(reply); }
@@ -50,12 +53,20 @@ class HeadlessHost final : public Host {
   const std::vector<std::string>& errorLines() const { return errors_; }
 
   // --- Host ---
+  // Whether the runtime builds and presents the frame (on by default; the runner turns it on
+  // only for frames it takes a picture of).
+  void setCapture(bool on) { capture_ = on; }
+
   InputState input() override { return input_; }
+  bool wantsFrame() const override { return capture_; }
   void present(const DrawList& list) override;
   void playSound(unsigned, std::string_view, bool, float) override {}
   void stopSound(unsigned) override {}
-  std::optional<std::string> readPrefs() override { return prefs_; }
+  std::optional<std::string> readPrefs() override { return prefsFile_ ? prefsFile_->read() : prefs_; }
   bool writePrefs(std::string_view contents) override;
+  void preserveCorruptPrefs() override {
+    if (prefsFile_) prefsFile_->preserveCorrupt();
+  }
   void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;
   void pollHttp(std::vector<HttpReply>& out) override;
   void openUrl(std::string_view url) override { openedUrls_.emplace_back(url); }
@@ -72,6 +83,7 @@ class HeadlessHost final : public Host {
   DrawList empty_;
   uint64_t framesPresented_ = 0;
   std::optional<std::string> prefs_;
+  PrefsFile* prefsFile_ = nullptr;
   Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
   std::map<std::string, HttpReply, std::less<>> responders_;
   std::vector<HttpReply> queued_;
@@ -81,6 +93,7 @@ class HeadlessHost final : public Host {
   bool cursorVisible_ = true;
   bool fullScreen_ = false;
   bool echoErrors_ = true;
+  bool capture_ = true;
   std::vector<std::string> info_;
   std::vector<std::string> errors_;
 };

@@ -20,7 +20,14 @@ namespace lr {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 // Each option's value check; returns an error text (without the option name) or nothing.
 using ValueParser = std::optional<std::string> (*)(std::string_view value, RunnerOptions& o);
@@ -374,6 +381,7 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
     for (; nextCommand < script.size() && dueFrame(script[nextCommand].time, o_.fps) <= frame; ++nextCommand)
       apply(script[nextCommand]);
 
+    host_.setCapture(nextShot < shots.size() && dueFrame(shots[nextShot].time, o_.fps) <= frame);
     rt_.step(dt_);
     if (failed()) return finish(2);
 

@@ -33,7 +33,6 @@ struct DrawItem {
   int sortingOrder = 0;
   float z = 0;
   uint64_t order = 0;
-  uint32_t seq = 0;  // position in the list before sorting; keeps the sort stable
 };
 
 struct DrawList {

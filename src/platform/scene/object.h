@@ -147,23 +147,24 @@ class GameObject {
     return *p;
   }
 
-  Runtime* rt_;
-  ObjectId id_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  bool active_ = true;
-  bool persistent_ = false;
-  bool destroyPending_ = false;
-  uint64_t order_ = 0;
-  const class LoadedScene* origin_ = nullptr;  // the scene file it came from
+  // What a tween touches every frame comes first, in one cache line.
   Vec3 localPos_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Behaviour>> components_;
+  bool active_ = true;
+  bool persistent_ = false;
+  bool destroyPending_ = false;
   // Running tweens of this object: head of an intrusive list in the tween pool.
   uint32_t tweenHead_ = UINT32_MAX;
+  GameObject* parent_ = nullptr;
+  Runtime* rt_;
+  ObjectId id_;
+  uint64_t order_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  const class LoadedScene* origin_ = nullptr;  // the scene file it came from
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Behaviour>> components_;
 
  public:
   // For the tween engine only.

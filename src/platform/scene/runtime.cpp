@@ -53,6 +53,8 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
   for (const auto& hook : classes_.startupHooks()) startupHooks_.push_back([this, hook] { hook(*this); });
   slots_.push_back({});  // index 0 is never used, so a zero id means "none"
   drawList_.items.reserve(256);
+  drawScratch_.reserve(256);
+  drawKeys_.reserve(256);
   contacts_.reserve(64);
 }
 
@@ -517,8 +519,10 @@ void Runtime::step(float dt) {
   timersPhase();
   tweens_->update(dt);
   endOfFrame();
-  buildDrawList();
-  host_.present(drawList_);
+  if (host_.wantsFrame()) {
+    buildDrawList();
+    host_.present(drawList_);
+  }
 }
 
 struct Quad {
@@ -803,7 +807,7 @@ void Runtime::endOfFrame() {
 // ---------------------------------------------------------------- drawing
 
 void Runtime::buildDrawList() {
-  drawList_.items.clear();
+  drawScratch_.clear();
   drawList_.cameraCenter = camera_.center;
   drawList_.cameraHalfHeight = camera_.halfHeight;
   for (size_t i = 1; i < slots_.size(); ++i) {
@@ -838,7 +842,7 @@ void Runtime::buildDrawList() {
           it.uvTiling = o->material->tiling;
           if (!o->material->texture.empty()) it.image = &o->material->texture;
         }
-        drawList_.items.push_back(it);
+        drawScratch_.push_back(it);
       }
     }
     if (o->image && o->image->enabled()) {
@@ -859,7 +863,7 @@ void Runtime::buildDrawList() {
       it.fill = o->image->fillAmount();
       it.fillMethod = static_cast<uint8_t>(o->image->fillMethod);
       it.sortingOrder = o->image->sortingOrder;
-      drawList_.items.push_back(it);
+      drawScratch_.push_back(it);
     }
     if (o->text && !o->text->text().empty()) {
       DrawItem it;
@@ -877,7 +881,7 @@ void Runtime::buildDrawList() {
       it.sortingOrder = o->text->sortingOrder;
       it.z = pos.z;
       it.order = o->order_;
-      drawList_.items.push_back(it);
+      drawScratch_.push_back(it);
     }
     if (o->particles) {
       for (const Particle& p : o->particles->particles()) {
@@ -893,18 +897,24 @@ void Runtime::buildDrawList() {
         it.sortingOrder = o->particles->sortingOrder;
         it.z = p.position.z;
         it.order = o->order_;
-        drawList_.items.push_back(it);
+        drawScratch_.push_back(it);
       }
     }
   }
-  // std::sort with a total order: stable_sort would take a temporary buffer every frame.
-  for (size_t i = 0; i < drawList_.items.size(); ++i) drawList_.items[i].seq = static_cast<uint32_t>(i);
-  std::sort(drawList_.items.begin(), drawList_.items.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+  // Sort small keys, not the items, then gather: a total order, so std::sort is stable
+  // enough, and stable_sort would take a temporary buffer every frame.
+  std::vector<DrawItem>& items = drawScratch_;
+  drawKeys_.clear();
+  for (size_t i = 0; i < items.size(); ++i)
+    drawKeys_.push_back({items[i].sortingOrder, items[i].z, items[i].order, static_cast<uint32_t>(i)});
+  std::sort(drawKeys_.begin(), drawKeys_.end(), [](const DrawKey& a, const DrawKey& b) {
+    if (a.sorting != b.sorting) return a.sorting < b.sorting;
     if (a.z != b.z) return a.z > b.z;  // far first
     if (a.order != b.order) return a.order < b.order;
-    return a.seq < b.seq;
+    return a.index < b.index;
   });
+  drawList_.items.clear();
+  for (const DrawKey& k : drawKeys_) drawList_.items.push_back(items[k.index]);
 }
 
 // ---------------------------------------------------------------- platform

@@ -297,6 +297,14 @@ class Runtime {
   bool quittingNotified_ = false;
   unsigned nextVoice_ = 1;
   DrawList drawList_;
+  std::vector<DrawItem> drawScratch_;  // items in scene order, before sorting
+  struct DrawKey {
+    int sorting;
+    float z;
+    uint64_t order;
+    uint32_t index;
+  };
+  std::vector<DrawKey> drawKeys_;
 };
 
 }  // namespace lr

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"last", {3}, {"0.update", "1.update", "2.update", "3.destroy"}},
         RemovalCase{"alternate", {1, 3}, {"0.update", "1.update", "2.update", "1.destroy", "3.destroy"}},
         RemovalCase{"all", {0, 1, 2, 3}, {"0.update", "1.update", "0.destroy", "1.destroy", "2.destroy", "3.destroy"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 Routine ticker(Recorder& r, float every) {
   for (;;) {
@@ -327,6 +327,45 @@ TEST_F(RuntimeTest, DestroyIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(count("c.destroy"), 1u);
   frames(1);
   EXPECT_EQ(count("c.update"), 2u);  // frames 1 and 2: the child comes before the killer in scene order
+}
+
+Routine fetch(Recorder& r, Runtime& rt, const char* url) {
+  auto req = rt.http().GetText(url);
+  co_await req;
+  r.note(req.response().networkError ? "failed" : "got:" + req.response().body);
+}
+
+TEST_F(RuntimeTest, HttpRepliesReachRoutinesAtTheStartOfTheNextFrame) {
+  HttpReply ok;
+  ok.status = 200;
+  ok.body = "https://example.org/app";
+  host.respond("http://127.0.0.1/link", ok);
+  Recorder& r = recorder(rt->createObject("o"), "r");
+  frames(1);
+  r.StartCoroutine(fetch(r, *rt, "http://127.0.0.1/link"), "fetch");
+  r.StartCoroutine(fetch(r, *rt, "http://127.0.0.1/nothing"), "fetch");
+  EXPECT_EQ(count("r.got:https://example.org/app"), 0u);  // never within the frame that asked
+  frames(1);
+  EXPECT_EQ(count("r.got:https://example.org/app"), 1u);
+  EXPECT_EQ(count("r.failed"), 1u);
+  ASSERT_EQ(host.requests().size(), 2u);
+  EXPECT_EQ(host.requests()[0].url, "http://127.0.0.1/link");
+}
+
+TEST(RandomTest, SeededRangesStayWithinTheirEndsAndRepeat) {
+  Random a(42), b(42);
+  for (int i = 0; i < 10000; ++i) {
+    const float f = a.Range(-45.0f, 48.15f);
+    ASSERT_GE(f, -45.0f);
+    ASSERT_LE(f, 48.15f);
+    ASSERT_EQ(f, b.Range(-45.0f, 48.15f));
+    const int n = a.Range(0, 3);
+    ASSERT_GE(n, 0);
+    ASSERT_LT(n, 3);
+    b.Range(0, 3);
+  }
+  EXPECT_EQ(Random(1).Range(2.0f, 2.0f), 2.0f);
+  EXPECT_NE(Random(1).next(), Random(2).next());
 }
 
 TEST_F(RuntimeTest, RotationsAreReportedBetweenZeroAndThreeSixty) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/tween/tween_engine.h"
 
@@ -66,7 +67,9 @@ TEST(Ease, ExponentialCurvesFollowTheFormulaAcrossTheRange) {
     const float t = static_cast<float>(i) / 1000;
     const double p = std::exp2(-10.0 * t);
     ASSERT_NEAR(evaluateEase(Ease::easeOutExpo, t), 1 - p, 3e-7) << t;
-    if (i > 0) ASSERT_NEAR(evaluateEase(Ease::easeOutElastic, t), 1 + p * std::sin((t - 0.075) * 2 * M_PI / 0.3), 1e-6) << t;
+    if (i == 0) continue;  // elastic is exactly 0 there
+    const double elastic = 1 + p * std::sin((t - 0.075) * 2 * std::numbers::pi / 0.3);
+    ASSERT_NEAR(evaluateEase(Ease::easeOutElastic, t), elastic, 1e-6) << t;
   }
 }
 

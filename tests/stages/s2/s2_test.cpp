@@ -142,6 +142,18 @@ TEST(Stage2, DryingIsNotCheckedWhileCleaningGoesOn) {
   EXPECT_DOUBLE_EQ(at(errors[0]), at(leave[1]));
 }
 
+// The drying spots cannot be touched before step6: a dryer parked on "d11" from the start
+// dries nothing through dusting and cleaning, until it is called in and the spots open.
+TEST(Stage2, DryingSpotsCannotBeTouchedBeforeStep6) {
+  const GameRun run = playVariant(
+      "s2.json", 2, [](json& s) { objectNamed(s, "t3")["position"] = objectNamed(s, "d11")["position"]; },
+      {"--until-time", "15.4"}, s2walk::dusting() + s2walk::cleaning() + "at 14.2 tap b3\n");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.errors().empty());
+  EXPECT_EQ(run.calls("s2", "step6").size(), 1u);
+  EXPECT_TRUE(run.calls("s2", "dry").empty());
+}
+
 // A missing "wat" ends the cleaning step at its first lookup: the spot keeps its collider and
 // size, the tool stays draggable and springs back on release, the stage waits.
 TEST(Stage2, MissingCleaningParticlesStopTheStepAndTheGameGoesOn) {
