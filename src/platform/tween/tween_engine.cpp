@@ -14,6 +14,13 @@
 namespace lr {
 
 namespace {
+// Frame steps summed in float fall short by a few ulps (60 steps of 1/60 make 0.9999997):
+// a tween or delay this close to its end ends in this frame rather than the next.
+constexpr float kTimeSlack = 1e-5f;
+}  // namespace
+
+
+namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kBatch = 32;  // tweens per step of the frame's walk
@@ -413,8 +420,8 @@ struct TweenEngine::Impl {
   void advance(uint32_t i, float dt) {
     Hot& h = hot[i];
     const float e = h.elapsed + dt;
-    if (e >= h.duration) {
-      finish(i, e - h.duration);
+    if (e + kTimeSlack >= h.duration) {
+      finish(i, std::max(0.0f, e - h.duration));
       return;
     }
     h.elapsed = e;
@@ -427,8 +434,8 @@ struct TweenEngine::Impl {
   void wait(uint32_t i, float dt) {
     Cold& c = cold(i);
     c.wait -= dt;
-    if (c.wait > 0) return;
-    const float over = -c.wait;
+    if (c.wait > kTimeSlack) return;
+    const float over = std::max(0.0f, -c.wait);
     c.wait = 0;
     hot[i].flags &= static_cast<uint8_t>(~kWaiting);
     if (!(hot[i].flags & kStarted) && !begin(i)) return;
@@ -546,8 +553,8 @@ void TweenEngine::update(float dt) {
         continue;
       }
       const float e = h.elapsed + dt;
-      if (e >= h.duration) {
-        m.finish(i, e - h.duration);
+      if (e + kTimeSlack >= h.duration) {
+        m.finish(i, std::max(0.0f, e - h.duration));
         continue;
       }
       h.elapsed = e;

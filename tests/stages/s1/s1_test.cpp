@@ -111,8 +111,10 @@ TEST_P(LampSwing, StaysInItsRangeAndTakesOneSecondPerSwing) {
 
   const auto starts = tweens(run, "start", "lamp", "rotate");
   EXPECT_NEAR(at(starts.front()), 0.1, 1.5 * kFrame);
+  // Start to start is one second, give or take the frame in which a request first moves
+  // (a chained swing is requested inside the tween walk and first moves in the next frame).
   for (size_t k = 1; k < starts.size(); ++k) {
-    EXPECT_GE(at(starts[k]) - at(starts[k - 1]), 1 - 1e-3) << "swing " << k;
+    EXPECT_GE(at(starts[k]) - at(starts[k - 1]), 1 - 1.5 * kFrame) << "swing " << k;
     EXPECT_LE(at(starts[k]) - at(starts[k - 1]), 1 + 1.5 * kFrame) << "swing " << k;
   }
   for (const json& p : run.of("probe", "lamp")) {
