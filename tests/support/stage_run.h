@@ -42,6 +42,31 @@ inline std::vector<nlohmann::json> tweens(const GameRun& run, const std::string&
   return out;
 }
 
+// Events of `ev` up to the loading scene (the stage's own part of the run).
+inline std::vector<nlohmann::json> stageEvents(const GameRun& run, const std::string& ev) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& e : run.trace) {
+    if (e["ev"] == "scene" && e["index"] == 9) break;
+    if (e["ev"] == ev) out.push_back(e);
+  }
+  return out;
+}
+
+// Events of `ev` for `object` between two times (both included).
+inline std::vector<nlohmann::json> between(const GameRun& run, const std::string& ev, const std::string& object,
+                                           double from, double to) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& e : run.of(ev, object))
+    if (at(e) >= from && at(e) <= to) out.push_back(e);
+  return out;
+}
+
+// A probe's position is (x, y) to float precision.
+inline void expectAt(const nlohmann::json& probe, float x, float y) {
+  EXPECT_FLOAT_EQ(probe["position"][0].get<float>(), x) << probe;
+  EXPECT_FLOAT_EQ(probe["position"][1].get<float>(), y) << probe;
+}
+
 // Position of an event in the trace, to compare the order of events of one frame.
 inline size_t indexOf(const GameRun& run, const nlohmann::json& e) {
   return static_cast<size_t>(std::find(run.trace.begin(), run.trace.end(), e) - run.trace.begin());

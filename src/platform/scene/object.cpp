@@ -61,7 +61,42 @@ Affine2 GameObject::worldAffine() const {
   return m;
 }
 
-GameObject::GameObject(Runtime* rt, ObjectId id, std::string name) : rt_(rt), id_(id), name_(std::move(name)) {}
+namespace {
+
+// Cores live in chunks that never move; freed ones are reused first, so objects made one
+// after another sit side by side. Main thread only, like everything that makes objects.
+class CorePool {
+ public:
+  ObjectCore* take() {
+    if (free_.empty()) {
+      chunks_.push_back(std::make_unique<ObjectCore[]>(kChunk));
+      ObjectCore* c = chunks_.back().get();
+      for (size_t i = kChunk; i-- > 0;) free_.push_back(c + i);
+    }
+    ObjectCore* c = free_.back();
+    free_.pop_back();
+    *c = ObjectCore{};
+    return c;
+  }
+  void give(ObjectCore* c) { free_.push_back(c); }
+
+ private:
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<ObjectCore[]>> chunks_;
+  std::vector<ObjectCore*> free_;
+};
+
+CorePool& corePool() {
+  static CorePool pool;
+  return pool;
+}
+
+}  // namespace
+
+GameObject::GameObject(Runtime* rt, ObjectId id, std::string name)
+    : core_(corePool().take()), rt_(rt), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() { corePool().give(core_); }
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* p = this; p; p = p->parent_)

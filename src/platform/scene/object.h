@@ -41,10 +41,24 @@ struct Affine2 {
   static Affine2 local(Vec3 pos, float rotZ, Vec3 scale);
 };
 
+// The part of an object that tweens read and write every frame, kept apart in a dense pool
+// so that thousands of running tweens walk compact memory instead of whole objects.
+struct ObjectCore {
+  Vec3 pos{};
+  Vec3 euler{};
+  Vec3 scale{1, 1, 1};
+  bool active = true;
+  bool persistent = false;
+  bool destroyPending = false;
+  uint32_t tweenHead = UINT32_MAX;  // running tweens: head of an intrusive list in the tween pool
+  GameObject* parent = nullptr;
+};
+
 class GameObject {
  public:
   // `rt` may be null for objects used outside a runtime (tests, benchmarks).
   GameObject(Runtime* rt, ObjectId id, std::string name);
+  ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
@@ -147,16 +161,15 @@ class GameObject {
     return *p;
   }
 
-  // What a tween touches every frame comes first, in one cache line.
-  Vec3 localPos_{};
-  Vec3 localEuler_{};
-  Vec3 localScale_{1, 1, 1};
-  bool active_ = true;
-  bool persistent_ = false;
-  bool destroyPending_ = false;
-  // Running tweens of this object: head of an intrusive list in the tween pool.
-  uint32_t tweenHead_ = UINT32_MAX;
-  GameObject* parent_ = nullptr;
+  ObjectCore* core_;  // from the pool; the names below are its fields
+  Vec3& localPos_ = core_->pos;
+  Vec3& localEuler_ = core_->euler;
+  Vec3& localScale_ = core_->scale;
+  bool& active_ = core_->active;
+  bool& persistent_ = core_->persistent;
+  bool& destroyPending_ = core_->destroyPending;
+  uint32_t& tweenHead_ = core_->tweenHead;
+  GameObject*& parent_ = core_->parent;
   Runtime* rt_;
   ObjectId id_;
   uint64_t order_ = 0;
@@ -169,6 +182,7 @@ class GameObject {
  public:
   // For the tween engine only.
   uint32_t& tweenListHead() { return tweenHead_; }
+  ObjectCore& core() { return *core_; }
 };
 
 }  // namespace lr

@@ -87,6 +87,7 @@ struct TweenEngine::Impl {
   // Read and written every frame; kept small and contiguous.
   struct Hot {
     GameObject* obj = nullptr;
+    ObjectCore* core = nullptr;  // obj's transform and flags, in the dense pool
     Vec3 start;
     Vec3 delta;  // target - start
     float elapsed = 0;
@@ -280,18 +281,18 @@ struct TweenEngine::Impl {
     GameObject& o = *h.obj;
     switch (h.kind) {
       case kMove:
-        if ((h.flags & kLocal) || !o.parent_)
-          o.localPos_ = v;
+        if ((h.flags & kLocal) || !h.core->parent)
+          h.core->pos = v;
         else
           o.setPosition(v);
         break;
       case kRotate:
         if (h.flags & kLocal)
-          o.localEuler_ = v;
+          h.core->euler = v;
         else
           o.setEulerAngles(v);
         break;
-      case kScale: o.localScale_ = v; break;
+      case kScale: h.core->scale = v; break;
       case kValue: cold(i).image->setFillAmount(v.x); break;
     }
   }
@@ -357,6 +358,7 @@ struct TweenEngine::Impl {
     const uint32_t i = allocSlot();
     Hot& h = hot[i];
     h.obj = &obj;
+    h.core = &obj.core();
     h.kind = kind;
     h.ease = req.ease;
     h.loop = req.looptype;
@@ -532,8 +534,7 @@ void TweenEngine::update(float dt) {
       if (base + kBatch + j < n) {
         const Impl::Hot& ahead = m.hot[m.order[base + kBatch + j]];
         if (!(ahead.flags & Flag::kDead)) {
-          __builtin_prefetch(&ahead.obj->active_, 1);
-          __builtin_prefetch(&ahead.obj->parent_);
+          __builtin_prefetch(ahead.core, 1);
         }
       }
     }
@@ -546,8 +547,8 @@ void TweenEngine::update(float dt) {
       // Checked here, not in the first loop: a completion earlier in the batch may have
       // paused, stopped or deactivated this one.
       if (h.flags & (Flag::kDead | Flag::kPaused)) continue;
-      const GameObject& o = *h.obj;
-      if (!o.active_ || (o.parent_ && !o.activeInHierarchy())) continue;
+      const ObjectCore& c = *h.core;
+      if (!c.active || (c.parent && !h.obj->activeInHierarchy())) continue;
       if (h.flags & Flag::kWaiting) {
         m.wait(i, dt);
         continue;

@@ -8,6 +8,7 @@
 #include "flow/game_manager.h"
 #include "stages/drag/s3_drag.h"
 #include "support/game_run.h"
+#include "support/stage_run.h"
 #include "support/stage_scene.h"
 
 namespace lr::test {
@@ -20,33 +21,7 @@ using nlohmann::json;
 const std::string kTool1 = "at 1.2 press t1\nat 1.3 move 3.0 0.8\nat 1.4 release\n";
 const std::string kTool2 = "at 6.5 press t2\nat 6.6 move -1.0 0.8\nat 6.7 release\n";
 const std::string kPart = "at 11.8 press t3\nat 11.9 move 1.6 -0.55\nat 12.0 release\n";
-// One frame, and the trace rounds its times to 0.1 ms.
-constexpr double kFrame = 1.0 / 60;
 
-double timeOf(const json& e) { return e["t"].get<double>(); }
-
-// Events of `ev` up to the loading scene.
-std::vector<json> stageEvents(const GameRun& run, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& e : run.trace) {
-    if (e["ev"] == "scene" && e["index"] == 9) break;
-    if (e["ev"] == ev) out.push_back(e);
-  }
-  return out;
-}
-
-// Events of `ev` for `object` between two times (both included).
-std::vector<json> between(const GameRun& run, const std::string& ev, const std::string& object, double from, double to) {
-  std::vector<json> out;
-  for (const json& e : run.of(ev, object))
-    if (timeOf(e) >= from && timeOf(e) <= to) out.push_back(e);
-  return out;
-}
-
-void expectAt(const json& probe, float x, float y) {
-  EXPECT_FLOAT_EQ(probe["position"][0].get<float>(), x) << probe;
-  EXPECT_FLOAT_EQ(probe["position"][1].get<float>(), y) << probe;
-}
 
 TEST(Stage3, BothToolsAndThePartLeadToStage4) {
   const GameRun run = playGame({"--scene", "3", "--until-time", "16"}, kTool1 + kTool2 + kPart + "at 15.5 tap next\n");
@@ -112,15 +87,15 @@ TEST(Stage3, EachToolWorksThreeSecondsAndItsSpinnerKeepsTurning) {
     SCOPED_TRACE(t.tool);
     ASSERT_EQ(run.calls("s3", t.snapped).size(), 1u);
     ASSERT_EQ(run.calls("s3", t.worked).size(), 1u);
-    const double start = timeOf(run.calls("s3", t.snapped)[0]), end = timeOf(run.calls("s3", t.worked)[0]);
+    const double start = at(run.calls("s3", t.snapped)[0]), end = at(run.calls("s3", t.worked)[0]);
     EXPECT_NEAR(end - start, 3.0, kFrame + 1e-3);
 
     const std::vector<json> work = between(run, "sound", "wp", start, end);
     ASSERT_EQ(work.size(), 2u);
     EXPECT_EQ(work[0]["op"], "play");
-    EXPECT_EQ(timeOf(work[0]), start);
+    EXPECT_EQ(at(work[0]), start);
     EXPECT_EQ(work[1]["op"], "stop");
-    EXPECT_EQ(timeOf(work[1]), end);
+    EXPECT_EQ(at(work[1]), end);
 
     ASSERT_EQ(run.of("component", t.spinner).size(), 1u);
     EXPECT_EQ(run.of("component", t.spinner)[0]["class"], "LoopRotate");
@@ -154,15 +129,15 @@ TEST(Stage3, ADropOutsideTheWindowSpringsBackAndHidesTheHints) {
     const std::vector<json> tints = between(run, "tint", hint, 0, 1.9);
     ASSERT_EQ(tints.size(), 2u);
     EXPECT_EQ(tints[0]["color"], json({1, 1, 1, 1}));
-    EXPECT_NEAR(timeOf(tints[0]), 1.2, 1e-6);
+    EXPECT_NEAR(at(tints[0]), 1.2, 1e-6);
     EXPECT_EQ(tints[1]["color"], json({1, 1, 1, 0}));
-    EXPECT_NEAR(timeOf(tints[1]), 1.5, 1e-6);
+    EXPECT_NEAR(at(tints[1]), 1.5, 1e-6);
     EXPECT_EQ(run.of("probe", hint)[0]["alpha"], 1);
     EXPECT_EQ(run.of("probe", hint)[1]["alpha"], 0);
   }
   expectAt(run.of("probe", "t1")[0], -2.86f, -2.01f);
   ASSERT_EQ(run.calls("s3", "wm1").size(), 1u);
-  EXPECT_NEAR(timeOf(run.calls("s3", "wm1")[0]), 2.1, 1e-6);
+  EXPECT_NEAR(at(run.calls("s3", "wm1")[0]), 2.1, 1e-6);
 }
 
 // The snap happens while the pointer is down; the release of that press reaches nothing: the
@@ -196,7 +171,7 @@ TEST(Stage3, ThePartShowsItsSlotFaintlyWhileHeldAndVanishesIntoIt) {
   expectAt(part, 1.6f, -0.55f);
   ASSERT_EQ(run.of("particles", "star").size(), 1u);
   ASSERT_EQ(run.calls("s3", "step7").size(), 1u);
-  EXPECT_NEAR(timeOf(run.calls("s3", "step7")[0]), 11.9, 1e-6);
+  EXPECT_NEAR(at(run.calls("s3", "step7")[0]), 11.9, 1e-6);
 }
 
 // ---------------------------------------------------------------- in this process

@@ -8,6 +8,7 @@
 #include "flow/game_manager.h"
 #include "stages/drag/s4_drag.h"
 #include "support/game_run.h"
+#include "support/stage_run.h"
 #include "support/stage_scene.h"
 
 namespace lr::test {
@@ -22,34 +23,9 @@ const std::string kParts =
     "at 2.5 press t2\nat 2.6 move 1.5 1.5\nat 2.7 release\n"
     "at 3.8 press t3\nat 3.9 move 3.0 1.5\nat 4.0 release\n";
 const std::string kTool = "at 5.1 press t4\nat 5.2 move 1.0 -1.3\nat 5.3 release\n";
-// One frame, and the trace rounds its times to 0.1 ms.
-constexpr double kFrame = 1.0 / 60;
 // How far the tool gets along the path "yes" in one frame, with room to spare.
 constexpr double kPathFrame = 0.06;
 
-double timeOf(const json& e) { return e["t"].get<double>(); }
-
-// Events of `ev` up to the loading scene.
-std::vector<json> stageEvents(const GameRun& run, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& e : run.trace) {
-    if (e["ev"] == "scene" && e["index"] == 9) break;
-    if (e["ev"] == ev) out.push_back(e);
-  }
-  return out;
-}
-
-std::vector<json> between(const GameRun& run, const std::string& ev, const std::string& object, double from, double to) {
-  std::vector<json> out;
-  for (const json& e : run.of(ev, object))
-    if (timeOf(e) >= from && timeOf(e) <= to) out.push_back(e);
-  return out;
-}
-
-void expectAt(const json& probe, float x, float y) {
-  EXPECT_FLOAT_EQ(probe["position"][0].get<float>(), x) << probe;
-  EXPECT_FLOAT_EQ(probe["position"][1].get<float>(), y) << probe;
-}
 
 TEST(Stage4, ThreePartsThenTheToolLeadToStage5) {
   const GameRun run = playGame({"--scene", "4", "--until-time", "15"}, kParts + kTool + "at 14.5 tap next\n");
@@ -82,7 +58,7 @@ TEST(Stage4, ThreePartsThenTheToolLeadToStage5) {
   ASSERT_EQ(fitted.size(), 3u);
   for (int k = 0; k < 3; ++k) {
     const std::string next = "t" + std::to_string(k + 2);
-    EXPECT_EQ(timeOf(run.of("tween", next)[0]), timeOf(fitted[static_cast<size_t>(k)])) << next;
+    EXPECT_EQ(at(run.of("tween", next)[0]), at(fitted[static_cast<size_t>(k)])) << next;
     EXPECT_EQ(run.of("tint", "t" + std::to_string(k + 1) + "a").back()["color"], json({1, 1, 1, 1}));
   }
   for (const char* obj : {"t1", "t2", "t3", "t4"}) EXPECT_EQ(run.of("component", obj)[0]["class"], "ScaleBtnEffect");
@@ -102,17 +78,17 @@ TEST(Stage4, TheToolWorksAlongThePathWithItsSound) {
   ASSERT_EQ(run.calls("s4", "step2").size(), 1u);
   ASSERT_EQ(run.calls("s4", "step3").size(), 1u);
   ASSERT_EQ(run.calls("s4", "step4").size(), 1u);
-  const double work = timeOf(run.calls("s4", "step2")[0]), done = timeOf(run.calls("s4", "step3")[0]);
+  const double work = at(run.calls("s4", "step2")[0]), done = at(run.calls("s4", "step3")[0]);
   EXPECT_NEAR(work, 5.2, 1e-6);
   EXPECT_NEAR(done - work, 5.0, kFrame + 1e-3);
-  EXPECT_NEAR(timeOf(run.calls("s4", "step4")[0]) - done, 1.0, kFrame + 1e-3);
+  EXPECT_NEAR(at(run.calls("s4", "step4")[0]) - done, 1.0, kFrame + 1e-3);
 
   const std::vector<json> wp = run.of("sound", "wp");
   ASSERT_EQ(wp.size(), 2u);
   EXPECT_EQ(wp[0]["op"], "play");
-  EXPECT_EQ(timeOf(wp[0]), work);
+  EXPECT_EQ(at(wp[0]), work);
   EXPECT_EQ(wp[1]["op"], "stop");
-  EXPECT_EQ(timeOf(wp[1]), done);
+  EXPECT_EQ(at(wp[1]), done);
 
   const std::vector<json> probes = run.of("probe", "t4");
   ASSERT_EQ(probes.size(), 4u);
@@ -126,7 +102,7 @@ TEST(Stage4, TheToolWorksAlongThePathWithItsSound) {
 
   // "i" shows while the tool is held and is hidden by the snap; the release sets nothing.
   std::vector<std::pair<double, json>> hint;
-  for (const json& e : run.of("tint", "i")) hint.emplace_back(timeOf(e), e["color"][3]);
+  for (const json& e : run.of("tint", "i")) hint.emplace_back(at(e), e["color"][3]);
   ASSERT_EQ(hint.size(), 2u);
   EXPECT_NEAR(hint[0].first, 5.1, 1e-6);
   EXPECT_EQ(hint[0].second, 1);

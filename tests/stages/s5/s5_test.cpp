@@ -12,6 +12,7 @@
 #include "flow/game_manager.h"
 #include "stages/drag/s5_drag.h"
 #include "support/game_run.h"
+#include "support/stage_run.h"
 #include "support/stage_scene.h"
 #include "support/temp_dir.h"
 
@@ -26,25 +27,7 @@ const std::string kParts =
     "at 1.2 press t1\nat 1.3 move 2.0 -1.0\nat 1.4 release\n"
     "at 2.5 press t2\nat 2.6 move 1.6 1.3\nat 2.7 release\n";
 const std::string kTap = "at 4.8 tap button\n";
-// One frame, and the trace rounds its times to 0.1 ms.
-constexpr double kFrame = 1.0 / 60;
 
-double timeOf(const json& e) { return e["t"].get<double>(); }
-
-// Events of `ev` up to the loading scene.
-std::vector<json> stageEvents(const GameRun& run, const std::string& ev) {
-  std::vector<json> out;
-  for (const json& e : run.trace) {
-    if (e["ev"] == "scene" && e["index"] == 9) break;
-    if (e["ev"] == ev) out.push_back(e);
-  }
-  return out;
-}
-
-void expectAt(const json& probe, float x, float y) {
-  EXPECT_FLOAT_EQ(probe["position"][0].get<float>(), x) << probe;
-  EXPECT_FLOAT_EQ(probe["position"][1].get<float>(), y) << probe;
-}
 
 std::vector<std::string> texts(const GameRun& run) {
   std::vector<std::string> out;
@@ -80,7 +63,7 @@ TEST(Stage5, TwoPartsThenTheCountLeadToStage6) {
   ASSERT_EQ(button.size(), 2u);
   EXPECT_EQ(button[0]["enabled"], false);
   EXPECT_EQ(button[1]["enabled"], true);
-  EXPECT_EQ(timeOf(button[1]), timeOf(run.calls("s5", "bm")[0]));
+  EXPECT_EQ(at(button[1]), at(run.calls("s5", "bm")[0]));
   for (const char* obj : {"t1", "t2"}) EXPECT_EQ(run.of("component", obj)[0]["class"], "ButtonEffect");
   EXPECT_EQ(run.of("sound", "task").size(), 2u);
   EXPECT_EQ(run.sceneOrder(), (std::vector<int>{5, 9}));
@@ -100,20 +83,20 @@ TEST(Stage5, TheCounterShowsEightFirstAndTwoHundredLast) {
 
   const std::vector<json> shown = run.of("text", "count");
   ASSERT_EQ(shown.size(), 41u);
-  const double tap = timeOf(run.calls("s5", "b1p")[0]);
-  EXPECT_NEAR(timeOf(shown[0]) - tap, 0.05, kFrame + 1e-3);
-  EXPECT_NEAR(timeOf(shown[40]) - tap, 40 * 0.05, kFrame + 1e-3);  // 40 waits
+  const double tap = at(run.calls("s5", "b1p")[0]);
+  EXPECT_NEAR(at(shown[0]) - tap, 0.05, kFrame + 1e-3);
+  EXPECT_NEAR(at(shown[40]) - tap, 40 * 0.05, kFrame + 1e-3);  // 40 waits
   EXPECT_EQ(shown[39]["frame"], shown[40]["frame"]);                 // 203 is never drawn
 
   // The end actions in the frame of "200": the stage-complete sequence, then the lamps.
-  const double end = timeOf(shown[40]);
-  EXPECT_EQ(timeOf(run.of("sound", "ends")[0]), end);
-  EXPECT_EQ(timeOf(run.of("particles", "end")[0]), end);
+  const double end = at(shown[40]);
+  EXPECT_EQ(at(run.of("sound", "ends")[0]), end);
+  EXPECT_EQ(at(run.of("particles", "end")[0]), end);
   for (const char* lamp : {"g1", "g2"}) {
     SCOPED_TRACE(lamp);
     ASSERT_FALSE(run.of("tint", lamp).empty());
     EXPECT_EQ(run.of("tint", lamp)[0]["color"], json({1, 1, 1, 1}));
-    EXPECT_EQ(timeOf(run.of("tint", lamp)[0]), end);
+    EXPECT_EQ(at(run.of("tint", lamp)[0]), end);
     ASSERT_EQ(run.of("component", lamp).size(), 1u);
     EXPECT_EQ(run.of("component", lamp)[0]["class"], "BlinkEffect");
   }
@@ -129,7 +112,7 @@ TEST(Stage5, ASecondTapStartsASecondChain) {
   for (int v = 8; v <= 203; v += 5) expected.push_back(std::to_string(v));
   expected.insert(expected.end(), {"200", "208", "200"});
   EXPECT_EQ(texts(run), expected);
-  EXPECT_NEAR(run.firstTime("sound", "ends") - timeOf(run.calls("s5", "b1p")[0]), 1.0, 0.1);
+  EXPECT_NEAR(run.firstTime("sound", "ends") - at(run.calls("s5", "b1p")[0]), 1.0, 0.1);
   EXPECT_EQ(run.of("sound", "ends").size(), 2u);
   EXPECT_EQ(run.of("component", "g1").size(), 2u);
   EXPECT_EQ(run.of("component", "g2").size(), 2u);
@@ -153,7 +136,7 @@ TEST(Stage5, TheSnapTestSeesTheUnclampedPositionAndADropSpringsBack) {
   EXPECT_EQ(slot, (std::vector<json>{0.6, 0, 0.6, 1}));  // held, let go, held, fitted
 
   ASSERT_EQ(run.calls("s5", "move").size(), 2u);
-  EXPECT_NEAR(timeOf(run.calls("s5", "move")[1]), 2.6, 1e-6);
+  EXPECT_NEAR(at(run.calls("s5", "move")[1]), 2.6, 1e-6);
   for (const json& p : run.of("probe", "t2")) {
     expectAt(p, 1.6f, 0.0f);  // fitted and invisible, clamped in the snapping move, never put back
     EXPECT_EQ(p["alpha"], 0);
