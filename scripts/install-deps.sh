@@ -5,6 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev xvfb xauth
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/game_run.h"
@@ -65,6 +66,14 @@ inline std::vector<nlohmann::json> between(const GameRun& run, const std::string
 inline void expectAt(const nlohmann::json& probe, float x, float y) {
   EXPECT_FLOAT_EQ(probe["position"][0].get<float>(), x) << probe;
   EXPECT_FLOAT_EQ(probe["position"][1].get<float>(), y) << probe;
+}
+
+// The calls made on a class, in order, as (method, route) pairs.
+inline std::vector<std::pair<std::string, std::string>> stepsOf(const GameRun& run, const std::string& cls) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const nlohmann::json& e : run.events("call"))
+    if (e["class"] == cls) out.emplace_back(e["method"], e["via"]);
+  return out;
 }
 
 // Position of an event in the trace, to compare the order of events of one frame.

@@ -28,9 +28,7 @@ TEST(Stage3, BothToolsAndThePartLeadToStage4) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.errors().empty());
 
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (const json& e : run.events("call"))
-    if (e["class"] == "s3") steps.emplace_back(e["method"], e["via"]);
+  const auto steps = stepsOf(run, "s3");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"step2", "tween"}, {"wm1", "direct"},  {"wm2", "invoke"},  {"step3", "tween"},
       {"step4", "tween"}, {"wwm1", "direct"}, {"wwm2", "invoke"}, {"step5", "tween"},

@@ -32,9 +32,7 @@ TEST(Stage4, ThreePartsThenTheToolLeadToStage5) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.errors().empty());
 
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (const json& e : run.events("call"))
-    if (e["class"] == "s4") steps.emplace_back(e["method"], e["via"]);
+  const auto steps = stepsOf(run, "s4");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"add", "tween"},   {"move", "direct"},  {"add", "tween"},   {"move", "direct"},
       {"add", "tween"},   {"move", "direct"},  {"step1", "tween"}, {"step2", "direct"},

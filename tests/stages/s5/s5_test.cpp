@@ -40,9 +40,7 @@ TEST(Stage5, TwoPartsThenTheCountLeadToStage6) {
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.errors().empty());
 
-  std::vector<std::pair<std::string, std::string>> steps;
-  for (const json& e : run.events("call"))
-    if (e["class"] == "s5") steps.emplace_back(e["method"], e["via"]);
+  const auto steps = stepsOf(run, "s5");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"add", "tween"}, {"move", "direct"}, {"add", "tween"}, {"move", "direct"},
       {"bm", "tween"},  {"b1p", "tap"},     {"gonext", "tap"}};
