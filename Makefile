@@ -2,7 +2,7 @@
 PRESET ?= dev
 BIN = build/$(PRESET)/app/laptop-rescue
 
-.PHONY: deps configure build play test asan bench clean
+.PHONY: deps configure build play play-headless test asan bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,6 +16,9 @@ build: deps configure
 	@cmake --build --preset $(PRESET)
 
 play: build
+	$(BIN)
+
+play-headless: build
 	$(BIN) --headless --scene 0 --until-time 10 --trace -
 
 test: build

@@ -1,4 +1,4 @@
-// laptop-rescue: the game's executable. Only the headless host exists in this build.
+// laptop-rescue: the game's executable. A window by default; --headless for the headless runner.
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -6,6 +6,9 @@
 #include "game/autoplay.h"
 #include "game/register.h"
 #include "hosts/headless/runner.h"
+#ifdef LR_HAVE_DESKTOP
+#include "hosts/desktop/desktop_run.h"
+#endif
 #include "platform/scene/class_info.h"
 
 int main(int argc, char** argv) {
@@ -15,14 +18,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "laptop-rescue: %s\n", parsed.error.c_str());
     return 2;
   }
+  lr::ClassRegistry registry;
+  lr::game::registerGameClasses(registry);
   if (!parsed.options->headless) {
+#ifdef LR_HAVE_DESKTOP
+    return lr::runDesktop(*parsed.options, registry);
+#else
     std::fprintf(stderr,
                  "laptop-rescue: the desktop window is not available in this build; "
                  "run with --headless\n");
     return 1;
+#endif
   }
-  lr::ClassRegistry registry;
-  lr::game::registerGameClasses(registry);
   if (parsed.options->autoplay) {
     lr::game::Autoplay player;
     return lr::runHeadless(*parsed.options, registry, &player);

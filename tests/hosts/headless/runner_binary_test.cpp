@@ -159,7 +159,6 @@ TEST(RunnerBinary, ErrorsExitWithAMessage) {
       {{"--headless", "--assets", kAssets, "--until-time", "0.1", "--screenshot", "0:" + dir.path("no/dir/a.png")},
        2,
        "--screenshot: cannot write"},
-      {{"--scene", "0"}, 1, "desktop window is not available"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -1,0 +1,163 @@
+#include "hosts/desktop/desktop_host.h"
+
+#include <cstdio>
+
+namespace lr {
+
+namespace {
+void writeLine(std::FILE* f, std::string_view line) {
+  std::fprintf(f, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+}  // namespace
+
+std::unique_ptr<DesktopHost> DesktopHost::open(SoftwareRenderer& renderer, std::string audioDir, std::string& error) {
+  SDL_Window* window = SDL_CreateWindow("Laptop Rescue", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                        kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!gpu) gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!gpu) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return std::unique_ptr<DesktopHost>(new DesktopHost(window, gpu, renderer, std::move(audioDir)));
+}
+
+DesktopHost::DesktopHost(SDL_Window* window, SDL_Renderer* gpu, SoftwareRenderer& renderer, std::string audioDir)
+    : window_(window),
+      gpu_(gpu),
+      renderer_(renderer),
+      sound_(
+          std::move(audioDir), [this](std::string_view l) { logInfo(l); }, [this](std::string_view l) { logError(l); }),
+      opener_([this](std::string_view l) { logError(l); }) {
+  if (std::string path = PrefsFile::defaultPath(); !path.empty()) prefs_.emplace(std::move(path));
+}
+
+DesktopHost::~DesktopHost() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(gpu_);
+  SDL_DestroyWindow(window_);
+}
+
+Vec2 DesktopHost::designPoint(float windowX, float windowY) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return Letterbox::fit(w, h).toDesign({windowX, windowY});
+}
+
+void DesktopHost::setFocus(bool focused, bool minimised) {
+  const bool wasPaused = paused();
+  focused_ = focused;
+  minimised_ = minimised;
+  if (paused() == wasPaused) return;
+  sound_.setPaused(paused());
+  // A release that happens in another window never reaches this one.
+  if (paused()) input_.pointerDown = input_.backDown = escapeDown_ = acBackDown_ = false;
+}
+
+bool DesktopHost::pollEvents() {
+  opener_.reap();
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST: setFocus(false, minimised_); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: setFocus(true, minimised_); break;
+          case SDL_WINDOWEVENT_MINIMIZED: setFocus(focused_, true); break;
+          case SDL_WINDOWEVENT_RESTORED: setFocus(focused_, false); break;
+          default: break;
+        }
+        break;
+      // Touches also arrive as synthetic mouse events; those are skipped, the finger events count.
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          input_.pointer = designPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          input_.pointer = designPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+          input_.pointerDown = e.type == SDL_MOUSEBUTTONDOWN;
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        input_.pointer = designPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+        if (e.type != SDL_FINGERMOTION) input_.pointerDown = e.type == SDL_FINGERDOWN;
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) escapeDown_ = down;
+        if (e.key.keysym.sym == SDLK_AC_BACK) acBackDown_ = down;
+        input_.backDown = escapeDown_ || acBackDown_;
+        break;
+      }
+      default: break;
+    }
+  }
+  return open;
+}
+
+void DesktopHost::present(const DrawList& list) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(gpu_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (!texture_ || picture_.width != w || picture_.height != h) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(gpu_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) {
+      logError(std::string("cannot make the window's picture: ") + SDL_GetError());
+      return;
+    }
+    picture_ = RgbaImage(w, h);
+  }
+  renderer_.render(list, picture_);
+  SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), w * 4);
+  SDL_RenderClear(gpu_);
+  SDL_RenderCopy(gpu_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(gpu_);
+}
+
+std::optional<std::string> DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : std::nullopt; }
+
+bool DesktopHost::writePrefs(std::string_view contents) { return prefs_ && prefs_->write(contents); }
+
+void DesktopHost::preserveCorruptPrefs() {
+  if (prefs_) prefs_->preserveCorrupt();
+}
+
+void DesktopHost::httpGet(uint64_t id, std::string_view, HttpKind) {
+  HttpReply& r = replies_.emplace_back();
+  r.id = id;
+  r.networkError = true;
+  r.error = "no HTTP client in the desktop host yet";
+}
+
+void DesktopHost::pollHttp(std::vector<HttpReply>& out) {
+  for (HttpReply& r : replies_) out.push_back(std::move(r));
+  replies_.clear();
+}
+
+void DesktopHost::setFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    logError(std::string("cannot change full screen: ") + SDL_GetError());
+}
+
+void DesktopHost::setCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void DesktopHost::logInfo(std::string_view line) { writeLine(stdout, line); }
+
+void DesktopHost::logError(std::string_view line) { writeLine(stderr, line); }
+
+}  // namespace lr

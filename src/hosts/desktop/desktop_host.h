@@ -1,0 +1,84 @@
+// The host of a real window: SDL2 video, input and sound. Each frame's draw list is drawn by
+// the software renderer into an RGBA picture at the window's drawable size (sharp on
+// high-density screens, letterboxed to 16:10) and uploaded to one streaming texture.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SDL.h>
+
+#include "hosts/desktop/letterbox.h"
+#include "hosts/desktop/sound_mixer.h"
+#include "hosts/desktop/url_opener.h"
+#include "platform/core/prefs_file.h"
+#include "platform/host.h"
+#include "platform/render/software_renderer.h"
+
+namespace lr {
+
+class DesktopHost final : public Host {
+ public:
+  static constexpr int kWindowWidth = 1024, kWindowHeight = 640;
+
+  // Opens the window and the sound device; null with `error` set when there is no window.
+  // SDL's video must already be initialised.
+  static std::unique_ptr<DesktopHost> open(SoftwareRenderer& renderer, std::string audioDir, std::string& error);
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  // Handles the pending window events; false once the window has been closed.
+  bool pollEvents();
+  // The window lost focus or was minimised: the game's time and sound stand still.
+  bool paused() const { return !focused_ || minimised_; }
+  bool quitCalled() const { return quitCalled_; }
+  // The picture of the last presented frame, at the drawable size.
+  const RgbaImage& picture() const { return picture_; }
+
+  // --- Host ---
+  InputState input() override { return input_; }
+  bool wantsFrame() const override { return !paused(); }
+  void present(const DrawList& list) override;
+  void playSound(unsigned voice, std::string_view clip, bool loop, float volume) override {
+    sound_.play(voice, clip, loop, volume);
+  }
+  void stopSound(unsigned voice) override { sound_.stop(voice); }
+  std::optional<std::string> readPrefs() override;
+  bool writePrefs(std::string_view contents) override;
+  void preserveCorruptPrefs() override;
+  void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;
+  void pollHttp(std::vector<HttpReply>& out) override;
+  void openUrl(std::string_view url) override { opener_.open(url); }
+  void quit() override { quitCalled_ = true; }
+  // No check that could block a frame: the network is taken to be there.
+  Reachability reachability() override { return Reachability::ViaLocalAreaNetwork; }
+  void setFullScreen(bool on) override;
+  void setCursorVisible(bool visible) override;
+  void logInfo(std::string_view line) override;
+  void logError(std::string_view line) override;
+
+ private:
+  DesktopHost(SDL_Window* window, SDL_Renderer* gpu, SoftwareRenderer& renderer, std::string audioDir);
+  Vec2 designPoint(float windowX, float windowY) const;
+  void setFocus(bool focused, bool minimised);
+
+  SDL_Window* window_;
+  SDL_Renderer* gpu_;
+  SDL_Texture* texture_ = nullptr;
+  SoftwareRenderer& renderer_;
+  RgbaImage picture_;
+  SoundMixer sound_;
+  UrlOpener opener_;
+  std::optional<PrefsFile> prefs_;
+  InputState input_;
+  bool escapeDown_ = false, acBackDown_ = false;
+  bool focused_ = true, minimised_ = false;
+  bool quitCalled_ = false;
+  std::vector<HttpReply> replies_;
+};
+
+}  // namespace lr

@@ -1,0 +1,50 @@
+// The desktop host's sound: WAV clips from the audio folder mixed into one SDL audio device.
+// A clip without a file stays silent (sounds are named before they exist); with no audio
+// device everything stays silent and that is logged once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SDL.h>
+
+namespace lr {
+
+class SoundMixer {
+ public:
+  using Log = std::function<void(std::string_view)>;
+
+  SoundMixer(std::string audioDir, Log info, Log error);
+  ~SoundMixer();
+  SoundMixer(const SoundMixer&) = delete;
+  SoundMixer& operator=(const SoundMixer&) = delete;
+
+  void play(unsigned voice, std::string_view clip, bool loop, float volume);
+  void stop(unsigned voice);
+  // While the window is away the game is paused, and so is its sound.
+  void setPaused(bool paused);
+
+ private:
+  struct Voice {
+    unsigned id = 0;
+    const std::vector<float>* samples = nullptr;  // interleaved stereo at the device rate
+    size_t pos = 0;
+    bool loop = false;
+    float volume = 1;
+  };
+  const std::vector<float>* clip(std::string_view name);
+  static void mix(void* self, Uint8* stream, int len);
+
+  std::string audioDir_;
+  Log error_;
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  std::map<std::string, std::optional<std::vector<float>>, std::less<>> clips_;  // nullopt: silent
+  std::vector<Voice> voices_;  // shared with the audio thread: changed only with the device locked
+};
+
+}  // namespace lr
