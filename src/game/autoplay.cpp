@@ -36,7 +36,6 @@ void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
   if (rt.sceneIndex() != scene_) {
     scene_ = rt.sceneIndex();
     sceneStart_ = rt.time();
-    nextTapped_ = false;
     input.pointerDown = false;
     input.backDown = false;
     if (scene_ == 0) ++menuVisits_;
@@ -135,7 +134,6 @@ Autoplay::Plan Autoplay::arriveAndTapNext(float x, float y) {
   // The button bounces in; once it has first touched its place, the move is over 1.4 s later.
   co_await until([this, x, y] { return near("next", x, y, 0.03f); });
   co_await seconds(1.4);
-  nextTapped_ = true;
   co_await tapName("next");
 }
 

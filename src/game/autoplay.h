@@ -5,7 +5,6 @@
 
 #include <coroutine>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -137,7 +136,6 @@ class Autoplay : public InputDriver {
   int scene_ = -1;
   double sceneStart_ = 0;
   int menuVisits_ = 0;
-  bool nextTapped_ = false;
   bool finished_ = false;
   std::function<bool()> pendingReady_;
   Vec3 pointerWorld_{};
