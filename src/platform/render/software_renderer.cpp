@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace lr {
 
@@ -24,10 +26,18 @@ Rgba toRgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 // NaN (from a broken animation value) reads as 0 rather than reaching an undefined conversion.
 uint8_t toByte(float v) { return v > 0 ? v < 1 ? static_cast<uint8_t>(v * 255.0f + 0.5f) : uint8_t{255} : uint8_t{0}; }
 
-// Source over, straight alpha.
-void blend(uint8_t* d, Rgba c) {
+// Source over, straight alpha. An opaque colour replaces the pixel: with nothing kept the
+// sum below is the colour itself, so the shortcut gives the same bytes.
+inline void blend(uint8_t* d, Rgba c) {
   const float a = std::min(c.a, 1.0f);
   if (!(a > 0)) return;
+  if (a >= 1) {
+    d[0] = toByte(c.r);
+    d[1] = toByte(c.g);
+    d[2] = toByte(c.b);
+    d[3] = 255;
+    return;
+  }
   const float keep = (1 - a) / 255.0f;
   d[0] = toByte(c.r * a + d[0] * keep);
   d[1] = toByte(c.g * a + d[1] * keep);
@@ -35,23 +45,63 @@ void blend(uint8_t* d, Rgba c) {
   d[3] = toByte(a + d[3] * keep);
 }
 
+// One colour blended over many pixels: the result for every byte value of each channel,
+// worked out once with blend() itself, so a lookup gives exactly what blend() would.
+class FlatBlend {
+ public:
+  explicit FlatBlend(Rgba c) {
+    for (int v = 0; v < 256; ++v) {
+      uint8_t px[4];
+      std::fill_n(px, 4, static_cast<uint8_t>(v));
+      blend(px, c);
+      for (int ch = 0; ch < 4; ++ch) table_[ch][v] = px[ch];
+    }
+  }
+  void operator()(uint8_t* d) const {
+    for (int ch = 0; ch < 4; ++ch) d[ch] = table_[ch][d[ch]];
+  }
+
+ private:
+  uint8_t table_[4][256];
+};
+
 void fillRect(RgbaImage& img, int x0, int y0, int x1, int y1, Color c) {
+  if (x0 >= x1 || y0 >= y1) return;
   const uint8_t px[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) std::copy(px, px + 4, img.at(x, y));
+  for (int x = x0; x < x1; ++x) std::copy(px, px + 4, img.at(x, y0));
+  const uint8_t* first = img.at(x0, y0);
+  const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+  for (int y = y0 + 1; y < y1; ++y) std::copy(first, first + bytes, img.at(x0, y));
 }
 
-// Texel at (u, v), v up, repeating outside 0..1.
-Rgba texel(const RgbaImage& t, float u, float v) {
+// The texel at (u, v), v up, repeating outside 0..1.
+inline const uint8_t* texelAt(const RgbaImage& t, float u, float v) {
   u -= std::floor(u);
   v -= std::floor(v);
   if (!(u >= 0)) u = 0;  // NaN offsets
   if (!(v >= 0)) v = 0;
   const int x = std::min(static_cast<int>(u * static_cast<float>(t.width)), t.width - 1);
   const int y = std::min(static_cast<int>((1 - v) * static_cast<float>(t.height)), t.height - 1);
-  const uint8_t* p = t.at(std::max(x, 0), std::max(y, 0));
-  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  return t.at(std::max(x, 0), std::max(y, 0));
 }
+
+inline float unitByte(uint8_t b) { return b / 255.0f; }
+
+inline Rgba texel(const RgbaImage& t, float u, float v) {
+  const uint8_t* p = texelAt(t, u, v);
+  return {unitByte(p[0]), unitByte(p[1]), unitByte(p[2]), unitByte(p[3])};
+}
+
+// Paints one opaque colour: each pixel is replaced, so a run is a plain fill.
+struct OpaquePaint {
+  uint8_t bytes[4];
+  void operator()(uint8_t* d, float, float) const { std::copy(bytes, bytes + 4, d); }
+  void run(uint8_t* d, int n) const {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    for (int i = 0; i < n; ++i, d += 4) std::memcpy(d, &word, 4);
+  }
+};
 
 // Whether (u, v) of the unit square survives the fill amount: horizontal from the left,
 // vertical from the bottom, radial clockwise from the top.
@@ -67,10 +117,14 @@ bool filled(float u, float v, float fill, uint8_t method) {
   }
 }
 
-// Rasterises the parallelogram p0 + u*px + v*py (pixel units) over the clip rectangle,
-// calling shade(u, v) at each pixel centre inside it.
-template <class Shade>
-void fillQuad(RgbaImage& img, int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 px, Vec2 py, Shade&& shade) {
+// Rasterises the parallelogram p0 + u*px + v*py (pixel units) over the clip rectangle:
+// at each pixel centre inside it where cover(u, v) holds, calls paint(pixel, u, v).
+// `oneRun` says the covered pixels of a row are one unbroken run (every shape and fill
+// except radial: each test is monotonic in u on either side of one point), so only the
+// ends of the run are tested.
+template <class Cover, class Paint>
+void fillQuad(RgbaImage& img, int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 px, Vec2 py, Cover&& cover,
+              Paint&& paint, bool oneRun) {
   const float det = px.x * py.y - px.y * py.x;
   if (!(std::fabs(det) > 1e-6f) || !std::isfinite(det) || !std::isfinite(p0.x) || !std::isfinite(p0.y)) return;
   const float xs[4] = {p0.x, p0.x + px.x, p0.x + py.x, p0.x + px.x + py.x};
@@ -84,15 +138,47 @@ void fillQuad(RgbaImage& img, int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 
   const int xb = static_cast<int>(std::ceil(clampTo(*std::max_element(xs, xs + 4), cx0, cx1)));
   const int ya = static_cast<int>(std::floor(clampTo(*std::min_element(ys, ys + 4), cy0, cy1)));
   const int yb = static_cast<int>(std::ceil(clampTo(*std::max_element(ys, ys + 4), cy0, cy1)));
+  if (xa >= xb || ya >= yb) return;
   const float inv = 1 / det;
+  auto inUnit = [](float t) { return t >= 0 && t < 1; };
+
+  if (px.y == 0 && py.x == 0) {
+    // Axis-aligned: u follows the column alone and v the row alone (the other term of each
+    // is a zero), so u is worked out once per column.
+    std::vector<float> us(static_cast<size_t>(xb - xa));
+    for (int x = xa; x < xb; ++x) us[x - xa] = ((static_cast<float>(x) + 0.5f - p0.x) * py.y) * inv;
+    // u is monotonic along the row, so the columns inside are one run.
+    int c0 = xa, c1 = xb;
+    while (c0 < c1 && !inUnit(us[c0 - xa])) ++c0;
+    while (c1 > c0 && !inUnit(us[c1 - 1 - xa])) --c1;
+    const float* u = us.data() - xa;
+    for (int y = ya; y < yb; ++y) {
+      const float v = (px.x * (static_cast<float>(y) + 0.5f - p0.y)) * inv;
+      if (!inUnit(v)) continue;
+      int l = c0, r = c1;
+      if (oneRun) {
+        while (l < r && !cover(u[l], v)) ++l;
+        while (r > l && !cover(u[r - 1], v)) --r;
+      }
+      uint8_t* d = img.at(l, y);
+      if constexpr (requires { paint.run(d, r - l); }) {
+        if (oneRun) {
+          paint.run(d, r - l);
+          continue;
+        }
+      }
+      for (int x = l; x < r; ++x, d += 4)
+        if (oneRun || cover(u[x], v)) paint(d, u[x], v);
+    }
+    return;
+  }
   for (int y = ya; y < yb; ++y) {
     const float dy = static_cast<float>(y) + 0.5f - p0.y;
     for (int x = xa; x < xb; ++x) {
       const float dx = static_cast<float>(x) + 0.5f - p0.x;
       const float u = (dx * py.y - dy * py.x) * inv;
       const float v = (px.x * dy - px.y * dx) * inv;
-      if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-      blend(img.at(x, y), shade(u, v));
+      if (inUnit(u) && inUnit(v) && cover(u, v)) paint(img.at(x, y), u, v);
     }
   }
 }
@@ -101,22 +187,41 @@ float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // Coverage of the flat shapes in the unit square; `lx`, `ly` are the side lengths, so
 // roundrect corners stay round on long buttons.
-bool insideShape(uint8_t shape, float u, float v, float lx, float ly) {
-  switch (shape) {
-    case 1: {
-      const float r = 0.25f * std::min(lx, ly);
-      if (!(r > 0)) return true;
-      const float ru = r / lx, rv = r / ly;
-      const float du = (u - std::clamp(u, ru, 1 - ru)) / ru, dv = (v - std::clamp(v, rv, 1 - rv)) / rv;
-      return du * du + dv * dv <= 1;
+class ShapeCover {
+ public:
+  ShapeCover(uint8_t shape, float lx, float ly) : shape_(shape) {
+    if (shape_ != 1) return;
+    const float r = 0.25f * std::min(lx, ly);
+    if (!(r > 0)) {
+      shape_ = 0;
+      return;
     }
-    case 2: {
-      const float du = 2 * u - 1, dv = 2 * v - 1;
-      return du * du + dv * dv <= 1;
-    }
-    default: return true;
+    ru_ = r / lx;
+    rv_ = r / ly;
+    // Between the corners the distance to the clamped point is exactly zero, so a pixel
+    // there is inside without the corner test.
+    core_ = ru_ > 0 && rv_ > 0;
   }
-}
+  bool operator()(float u, float v) const {
+    switch (shape_) {
+      case 1: {
+        if (core_ && u >= ru_ && u <= 1 - ru_ && v >= rv_ && v <= 1 - rv_) return true;
+        const float du = (u - std::clamp(u, ru_, 1 - ru_)) / ru_, dv = (v - std::clamp(v, rv_, 1 - rv_)) / rv_;
+        return du * du + dv * dv <= 1;
+      }
+      case 2: {
+        const float du = 2 * u - 1, dv = 2 * v - 1;
+        return du * du + dv * dv <= 1;
+      }
+      default: return true;
+    }
+  }
+
+ private:
+  uint8_t shape_;
+  float ru_ = 0, rv_ = 0;
+  bool core_ = false;
+};
 
 // UTF-8 to code points; a malformed byte becomes U+FFFD.
 template <class F>
@@ -310,36 +415,41 @@ void SoftwareRenderer::drawItem(const DrawItem& item, RgbaImage& target) {
   const float fill = item.fill;
   const uint8_t method = item.fillMethod;
   const Color tint = item.tint;
-  auto quad = [&](auto&& shade) {
-    fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, px, py, [&](float u, float v) {
-      if (fill < 1 && !filled(u, v, fill, method)) return Rgba{};
-      return shade(u, v);
-    });
+  auto survives = [&](float u, float v) { return !(fill < 1) || filled(u, v, fill, method); };
+  const bool oneRun = !(fill < 1) || method != 2;
+  auto quad = [&](auto&& cover, auto&& paint) {
+    fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, px, py, cover, paint, oneRun);
   };
 
   if (tex) {
     const Vec2 off = item.uvOffset, tiling = item.uvTiling;
     const bool flip = item.flipX;
-    quad([&](float u, float v) {
+    quad(survives, [&](uint8_t* d, float u, float v) {
       const float su = flip ? 1 - u : u;
-      return texel(*tex, off.x + su * tiling.x, off.y + v * tiling.y) * tint;
+      blend(d, texel(*tex, off.x + su * tiling.x, off.y + v * tiling.y) * tint);
     });
     return;
   }
   const Rgba color = toRgba(item.shapeColor) * tint;
   if (item.kind == DrawKind::Particle) {
     // A soft dot: full at the centre, fading to nothing at the rim.
-    quad([&](float u, float v) {
+    quad(survives, [&](uint8_t* d, float u, float v) {
       const float du = 2 * u - 1, dv = 2 * v - 1;
       Rgba c = color;
       c.a *= std::max(0.0f, 1 - (du * du + dv * dv));
-      return c;
+      blend(d, c);
     });
     return;
   }
-  const float lx = length(px), ly = length(py);
-  const uint8_t shape = item.shape;
-  quad([&](float u, float v) { return insideShape(shape, u, v, lx, ly) ? color : Rgba{}; });
+  // Flat shapes: one colour, so each covered pixel is a copy or a table lookup.
+  const ShapeCover inside(item.shape, length(px), length(py));
+  auto cover = [&](float u, float v) { return survives(u, v) && inside(u, v); };
+  if (std::min(color.a, 1.0f) >= 1) {
+    quad(cover, OpaquePaint{{toByte(color.r), toByte(color.g), toByte(color.b), 255}});
+    return;
+  }
+  const FlatBlend flat(color);
+  quad(cover, [&](uint8_t* d, float, float) { flat(d); });
 }
 
 // Text items: origin is the line's anchor (its left end, centre or right end by `align`,
@@ -361,11 +471,13 @@ void SoftwareRenderer::drawText(const DrawItem& item, RgbaImage& target) {
   const Vec2 p0 = view_.point(item.origin) - ux * (anchor + line.left) - uy * (bh / 2);
   const Rgba color = toRgba(item.shapeColor) * item.tint;
   const RgbaImage& bmp = line.bitmap;
-  fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh, [&](float u, float v) {
-    Rgba c = color;
-    c.a *= texel(bmp, u, v).a;
-    return c;
-  });
+  fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh, [](float, float) { return true; },
+      [&](uint8_t* d, float u, float v) {
+        Rgba c = color;
+        c.a *= unitByte(texelAt(bmp, u, v)[3]);
+        blend(d, c);
+      },
+      true);
 }
 
 }  // namespace lr

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "support/temp_dir.h"
@@ -323,6 +324,79 @@ TEST_F(RenderFixture, DegenerateAndFarOffItemsAreSkipped) {
   DrawItem nan = shapeItem({NAN, 0}, {1, 1}, {1, 0, 0, 1});
   const RgbaImage img = draw({flat, far, nan});
   EXPECT_EQ(pixel(img, 512, 320), kClear);
+}
+
+// Every pixel of a shape's box, against the outline itself: drawn exactly when the pixel
+// centre is inside (centres within a hair of the outline are not judged). Mirrored axes
+// and a partial horizontal fill walk the rows from the other side and cut them short.
+TEST_F(RenderFixture, ShapesCoverThePixelsInsideTheirOutline) {
+  struct Case {
+    const char* name;
+    uint8_t shape;
+    bool mirrored;
+    float fill;
+  };
+  const Case cases[] = {
+      {"ellipse", 2, false, 1},          {"ellipse mirrored", 2, true, 1}, {"roundrect", 1, false, 1},
+      {"roundrect mirrored", 1, true, 1}, {"ellipse filled 0.6", 2, false, 0.6f},
+  };
+  const float cx = 0.13f, cy = -0.07f, w = 5.3f, h = 2.9f;  // world units; 100 px each
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawItem it = shapeItem({cx, cy}, {w, h}, {1, 0, 0, 1}, c.shape);
+    if (c.mirrored) {
+      it.origin = {cx + w / 2, cy + h / 2};
+      it.axisX = {-w, 0};
+      it.axisY = {0, -h};
+    }
+    it.fill = c.fill;
+    const RgbaImage img = draw({it});
+    // Signed distance-like measure in world units: negative inside, positive outside.
+    auto outside = [&](double x, double y) {
+      const double u = (x - (cx - w / 2)) / w;  // 0..1 from the left edge
+      double d;
+      if (c.shape == 2) {
+        const double du = (x - cx) / (w / 2), dv = (y - cy) / (h / 2);
+        d = (std::sqrt(du * du + dv * dv) - 1) * (h / 2);
+      } else {
+        const double r = 0.25 * std::min(w, h);
+        const double qx = std::max(std::abs(x - cx) - (w / 2 - r), 0.0);
+        const double qy = std::max(std::abs(y - cy) - (h / 2 - r), 0.0);
+        d = std::max(std::sqrt(qx * qx + qy * qy) - r, std::max(std::abs(x - cx) - w / 2, std::abs(y - cy) - h / 2));
+      }
+      if (c.fill < 1) d = std::max(d, (u - c.fill) * w);
+      return d;
+    };
+    int wrong = 0;
+    for (int py = 0; py < img.height; ++py)
+      for (int px = 0; px < img.width; ++px) {
+        const double d = outside((px + 0.5 - 512) / 100, (320 - (py + 0.5)) / 100);
+        if (std::abs(d) < 1e-4) continue;
+        if ((pixel(img, px, py) != kClear) != (d < 0) && ++wrong <= 3) ADD_FAILURE() << "pixel " << px << "," << py;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A translucent flat colour over every byte value of every channel: each result is the
+// colour mixed by its alpha with what was there.
+TEST_F(RenderFixture, TranslucentShapesMixWithEveryBackgroundValue) {
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 256; ++i) {  // one-pixel columns, each channel at byte value i
+    const float b = static_cast<float>(i) / 255;
+    items.push_back(shapeItem({(static_cast<float>(i) - 512 + 0.5f) / 100, 0}, {0.01f, 2}, {b, 1 - b, b, 1}));
+  }
+  const Color c{0.9f, 0.2f, 0.6f, 0.35f};
+  items.push_back(shapeItem({0, 0}, {10.24f, 1}, c));
+  const RgbaImage img = draw(items);
+  for (int i = 0; i < 256; ++i) {
+    const Px got = pixel(img, i, 320);
+    const double keep = 1 - c.a;
+    const Px want{static_cast<int>(std::lround(c.r * c.a * 255 + i * keep)),
+                  static_cast<int>(std::lround(c.g * c.a * 255 + (255 - i) * keep)),
+                  static_cast<int>(std::lround(c.b * c.a * 255 + i * keep)), 255};
+    EXPECT_TRUE(near(got, want)) << "background " << i << ": " << got[0] << " " << got[1] << " " << got[2];
+  }
 }
 
 TEST(PngIo, WritesAndReadsBackTheSamePixels) {

@@ -1,0 +1,36 @@
+// One software-rendered 1024 x 640 frame of the main menu at rest (target: well under 8 ms,
+// the budget of a 60 fps window).
+#include <benchmark/benchmark.h>
+
+#include "game/register.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/render/software_renderer.h"
+#include "platform/scene/runtime.h"
+#include "platform/scene/scene_file.h"
+
+namespace {
+
+void BM_RenderMainMenu(benchmark::State& state) {
+  lr::HeadlessHost host;
+  host.setCapture(true);
+  lr::ClassRegistry classes;
+  lr::game::registerGameClasses(classes);
+  lr::Runtime rt(host, classes, lr::RuntimeConfig{.assetsDir = LR_ASSETS_DIR});
+  rt.setBuildScenes({{"mainmenu", std::string(LR_ASSETS_DIR) + "/scenes/mainmenu.json"}});
+  rt.LoadScene(0);
+  for (int i = 0; i < 240; ++i) rt.step(1.0f / 60);
+  const lr::DrawList& frame = host.lastFrame();
+  if (frame.items.empty()) state.SkipWithError("the main menu drew nothing");
+
+  lr::TextureStore textures(LR_ASSETS_DIR, [](std::string_view) {});
+  lr::SoftwareRenderer renderer(textures);
+  lr::RgbaImage image(1024, 640);
+  for (auto _ : state) {
+    renderer.render(frame, image);
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.counters["items"] = static_cast<double>(frame.items.size());
+}
+BENCHMARK(BM_RenderMainMenu)->Unit(benchmark::kMillisecond);
+
+}  // namespace
