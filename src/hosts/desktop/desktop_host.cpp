@@ -1,5 +1,6 @@
 #include "hosts/desktop/desktop_host.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace lr {
@@ -108,6 +109,40 @@ bool DesktopHost::pollEvents() {
     }
   }
   return open;
+}
+
+void DesktopHost::pushPointer(Vec2 design, std::optional<bool> buttonDown) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Vec2 at = Letterbox::fit(w, h).toWindow(design);
+  const auto x = static_cast<Sint32>(std::lround(at.x)), y = static_cast<Sint32>(std::lround(at.y));
+  const Uint32 id = SDL_GetWindowID(window_);
+  SDL_Event e{};
+  e.motion.type = SDL_MOUSEMOTION;
+  e.motion.windowID = id;
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+  if (!buttonDown) return;
+  e = {};
+  e.button.type = *buttonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = *buttonDown ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void DesktopHost::pushEscape(bool down) {
+  SDL_Event e{};
+  e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(window_);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&e);
 }
 
 void DesktopHost::present(const DrawList& list) {

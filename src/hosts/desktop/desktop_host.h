@@ -36,6 +36,12 @@ class DesktopHost final : public Host {
   // The window lost focus or was minimised: the game's time and sound stand still.
   bool paused() const { return !focused_ || minimised_; }
   bool quitCalled() const { return quitCalled_; }
+  // Queue the events a mouse would send at a design point (motion, then a left-button press or
+  // release when `buttonDown` is set) and an Escape key press or release. pollEvents() reads
+  // them like any other, so scripted input takes the whole input path.
+  void pushPointer(Vec2 design, std::optional<bool> buttonDown);
+  void pushEscape(bool down);
+  SDL_Window* window() const { return window_; }
   // The picture of the last presented frame, at the drawable size.
   const RgbaImage& picture() const { return picture_; }
 

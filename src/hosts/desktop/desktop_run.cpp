@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <utility>
 
 #include <SDL.h>
 
 #include "hosts/desktop/desktop_host.h"
+#include "hosts/headless/script.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -62,6 +66,123 @@ bool loadScenes(Runtime& rt, const RunnerOptions& o) {
   return true;
 }
 
+// Reads and parses --script; false after printing what is wrong.
+bool readScript(const std::string& path, std::vector<ScriptCommand>& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    complain("--script " + path + ": cannot read the file");
+    return false;
+  }
+  ParsedScript parsed = parseScript(text.str());
+  if (parsed.error) {
+    printLine(path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message);
+    return false;
+  }
+  out = std::move(parsed.commands);
+  return true;
+}
+
+// The --trace file. The runtime outlives it: its teardown writes nothing, as in the headless
+// runner's trace.
+class TraceFile {
+ public:
+  explicit TraceFile(Runtime& rt) : rt_(rt) {}
+  ~TraceFile() {
+    rt_.trace().setSink(nullptr);
+    if (file_ && file_ != stdout) std::fclose(file_);
+  }
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  bool open(const std::string& path) {
+    if (path.empty()) return true;
+    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+    if (!file_) {
+      complain("--trace " + path + ": cannot open for writing");
+      return false;
+    }
+    rt_.trace().setSink([f = file_](std::string_view line) {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fputc('\n', f);
+    });
+    return true;
+  }
+  void flush() {
+    if (file_) std::fflush(file_);
+  }
+
+ private:
+  Runtime& rt_;
+  std::FILE* file_ = nullptr;
+};
+
+// Turns script commands into window events. Called after each step: commands whose time has
+// been reached are queued as events, which the next frame's pollEvents() reads, and the
+// release of a tap or key press is queued one frame after its press. Probes are not run in
+// the window (they need the headless runner's fixed frames to mean anything).
+class ScriptFeeder {
+ public:
+  explicit ScriptFeeder(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {
+    std::stable_sort(commands_.begin(), commands_.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  }
+
+  void afterStep(Runtime& rt, DesktopHost& host) {
+    if (std::exchange(releasePointer_, false)) host.pushPointer(pointer_, false);
+    if (std::exchange(releaseBack_, false)) host.pushEscape(false);
+    for (; next_ < commands_.size() && commands_[next_].time <= rt.time(); ++next_) apply(commands_[next_], rt, host);
+  }
+
+ private:
+  void apply(const ScriptCommand& c, Runtime& rt, DesktopHost& host) {
+    switch (c.op) {
+      case ScriptOp::Tap:
+      case ScriptOp::Press:
+      case ScriptOp::Move:
+        if (!aim(c, rt)) return;
+        host.pushPointer(pointer_, c.op == ScriptOp::Move ? std::nullopt : std::optional<bool>(true));
+        releasePointer_ = c.op == ScriptOp::Tap;
+        break;
+      case ScriptOp::Release: host.pushPointer(pointer_, false); break;
+      case ScriptOp::KeyBack:
+        host.pushEscape(true);
+        releaseBack_ = true;
+        break;
+      case ScriptOp::Probe: break;
+    }
+  }
+
+  // Points the pointer at the command's world point or at the centre of the object's collider
+  // (its position when it has none; active objects first). A missing object is an error line.
+  bool aim(const ScriptCommand& c, Runtime& rt) {
+    Vec3 world{};
+    if (c.point) {
+      world = {c.point->x, c.point->y, 0};
+    } else {
+      GameObject* o = rt.tryFind(c.object);
+      if (!o)
+        rt.forEachObject([&](GameObject& each) {
+          if (!o && each.name() == c.object) o = &each;
+        });
+      if (!o) {
+        rt.error("script line " + std::to_string(c.line) + ": no object named \"" + c.object + "\"");
+        return false;
+      }
+      world = o->collider ? o->transformPoint({o->collider->offset.x, o->collider->offset.y, 0}) : o->position();
+    }
+    const Vec3 s = rt.camera().WorldToScreenPoint(world);
+    pointer_ = {s.x, s.y};
+    return true;
+  }
+
+  std::vector<ScriptCommand> commands_;
+  size_t next_ = 0;
+  Vec2 pointer_{};
+  bool releasePointer_ = false, releaseBack_ = false;
+};
+
 class Clock {
  public:
   // Seconds since the last call of elapsed().
@@ -86,6 +207,8 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
     printLine("no display; run with --headless for a window-less run");
     return 1;
   }
+  std::vector<ScriptCommand> commands;
+  if (!o.script.empty() && !readScript(o.script, commands)) return 2;
   TextureStore textures(o.assetsDir, complain);
   SoftwareRenderer renderer(textures, {}, complain);
   std::string why;
@@ -95,7 +218,9 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
     return 1;
   }
   Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir});
-  if (!loadScenes(rt, o)) return 2;
+  TraceFile trace(rt);
+  if (!trace.open(o.trace) || !loadScenes(rt, o)) return 2;
+  ScriptFeeder script(std::move(commands));
 
   std::vector<ScreenshotRequest> shots = o.screenshots;
   std::stable_sort(shots.begin(), shots.end(),
@@ -103,6 +228,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
   size_t nextShot = 0;
   auto end = [&](int code) {
     rt.notifyQuitting();
+    trace.flush();
     return code;
   };
 
@@ -117,6 +243,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
     }
     rt.step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
     if (!rt.fatalError().empty()) return end(2);  // the runtime has logged it
+    script.afterStep(rt, *host);
 
     for (; nextShot < shots.size() && shots[nextShot].time <= rt.time(); ++nextShot)
       if (!writePng(shots[nextShot].file, host->picture(), why)) {

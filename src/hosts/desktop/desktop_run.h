@@ -1,9 +1,13 @@
 // `laptop-rescue` without --headless: the game in a window, at real time. Of the runner's
 // options the window uses --scene, --seed, --assets, --until-time (closes the window at that
-// game time) and --screenshot (writes the window's picture).
+// game time), --screenshot (writes the window's picture), --trace (as the headless runner
+// writes it) and --script: the script's pointer and key commands become mouse and Escape key
+// events in the window's event queue, at the window pixel that shows the command's point.
+// Commands run in the frame after their time is reached (game time advances at real time).
 //
-// Exit codes: 0 the game quit or the window was closed; 1 no display or no window; 2 a broken
-// scene file (before or during the run) or a screenshot that could not be written.
+// Exit codes: 0 the game quit or the window was closed; 1 no display or no window; 2 a bad
+// script, a trace that cannot be opened, a broken scene file (before or during the run) or a
+// screenshot that could not be written.
 #pragma once
 
 #include "hosts/headless/runner.h"

@@ -23,4 +23,8 @@ Vec2 Letterbox::toDesign(Vec2 window) const {
   return {(window.x - x0) * kDesignWidth / width, kDesignHeight - (window.y - y0) * kDesignHeight / height};
 }
 
+Vec2 Letterbox::toWindow(Vec2 design) const {
+  return {x0 + design.x * width / kDesignWidth, y0 + (kDesignHeight - design.y) * height / kDesignHeight};
+}
+
 }  // namespace lr

@@ -16,6 +16,8 @@ struct Letterbox {
   static Letterbox fit(int windowWidth, int windowHeight);
   // Points on the bars map outside 0..1024 x 0..640, as they would off a screen's edge.
   Vec2 toDesign(Vec2 window) const;
+  // The inverse: the window point (in pixels, origin top-left) that shows a design point.
+  Vec2 toWindow(Vec2 design) const;
 };
 
 }  // namespace lr

@@ -1,6 +1,8 @@
 // The host's event handling, in process on SDL's window-less driver: events are pushed into
 // SDL's queue as the system would deliver them.
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,32 @@ TEST_F(DesktopHostEvents, MouseAndFingersDriveThePointerInDesignPixels) {
   ASSERT_TRUE(host_->pollEvents());
   EXPECT_FALSE(host_->input().pointerDown);
   EXPECT_FLOAT_EQ(host_->input().pointer.x, 512);
+}
+
+// Scripted input queues the events a mouse and keyboard would send; they must land on the
+// design point they aim at in a window of any shape.
+TEST_F(DesktopHostEvents, PushedInputLandsOnItsDesignPoint) {
+  for (const auto& [w, h] : {std::pair{1024, 640}, std::pair{1500, 640}, std::pair{700, 900}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    SDL_SetWindowSize(host_->window(), w, h);
+    host_->pushPointer({300, 100}, true);
+    ASSERT_TRUE(host_->pollEvents());
+    EXPECT_TRUE(host_->input().pointerDown);
+    EXPECT_NEAR(host_->input().pointer.x, 300, 2);  // within a window pixel
+    EXPECT_NEAR(host_->input().pointer.y, 100, 2);
+    host_->pushPointer({800, 500}, std::nullopt);  // a move keeps the button
+    ASSERT_TRUE(host_->pollEvents());
+    EXPECT_TRUE(host_->input().pointerDown);
+    EXPECT_NEAR(host_->input().pointer.x, 800, 2);
+    host_->pushPointer({800, 500}, false);
+    host_->pushEscape(true);
+    ASSERT_TRUE(host_->pollEvents());
+    EXPECT_FALSE(host_->input().pointerDown);
+    EXPECT_TRUE(host_->input().backDown);
+    host_->pushEscape(false);
+    ASSERT_TRUE(host_->pollEvents());
+    EXPECT_FALSE(host_->input().backDown);
+  }
 }
 
 TEST_F(DesktopHostEvents, EscapeAndSystemBackAreTheBackKey) {

@@ -5,7 +5,8 @@
 namespace lr {
 namespace {
 
-// Window pixels (origin top-left) to design pixels (1024 x 640, origin bottom-left).
+// Window pixels (origin top-left) to design pixels (1024 x 640, origin bottom-left) and back
+// (scripted input aims its events with the way back).
 TEST(Letterbox, MapsWindowPixelsThroughTheBars) {
   struct Case {
     const char* what;
@@ -26,9 +27,12 @@ TEST(Letterbox, MapsWindowPixelsThroughTheBars) {
       {"tall half size, centre", 512, 1000, {256, 500}, {512, 320}},
   };
   for (const Case& c : cases) {
-    const Vec2 d = Letterbox::fit(c.w, c.h).toDesign(c.window);
+    const Letterbox box = Letterbox::fit(c.w, c.h);
+    const Vec2 d = box.toDesign(c.window), w = box.toWindow(c.design);
     EXPECT_NEAR(d.x, c.design.x, 1e-3) << c.what;
     EXPECT_NEAR(d.y, c.design.y, 1e-3) << c.what;
+    EXPECT_NEAR(w.x, c.window.x, 1e-3) << c.what;
+    EXPECT_NEAR(w.y, c.window.y, 1e-3) << c.what;
   }
 }
 
