@@ -15,8 +15,11 @@ configure: build/$(PRESET)/build.ninja
 build: deps configure
 	@cmake --build --preset $(PRESET)
 
+# The window; on a machine without a display, the headless run instead.
 play: build
-	$(BIN)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BIN); \
+	else echo "no display here: playing headless (make play-headless)"; \
+	  $(BIN) --headless --scene 0 --until-time 10 --trace -; fi
 
 play-headless: build
 	$(BIN) --headless --scene 0 --until-time 10 --trace -
