@@ -12,6 +12,7 @@
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/script.h"
 #include "platform/render/software_renderer.h"
+#include "hosts/headless/run_support.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr double kMaxFrameTime = 0.1;    // a longer stall is not replayed as one big step
 constexpr double kMinFrameTime = 1.0 / 120;  // without vsync, do not spin the processor
-
-void printLine(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-void complain(std::string_view what) { printLine("laptop-rescue: " + std::string(what)); }
 
 // SDL is shut down after everything that uses it, on every way out.
 struct SdlVideo {
@@ -42,80 +37,6 @@ struct SdlVideo {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     return asked && driver == asked;
   }
-};
-
-// Loads the build list and checks every scene file before the first frame.
-bool loadScenes(Runtime& rt, const RunnerOptions& o) {
-  try {
-    rt.setBuildScenes(SceneLoader::loadBuildList(o.assetsDir));
-  } catch (const SceneError& e) {
-    printLine(e.message);
-    return false;
-  }
-  const int count = static_cast<int>(rt.buildScenes().size());
-  if (o.scene >= count) {
-    complain("--scene: no scene " + std::to_string(o.scene) + " in the build list (scenes 0 to " +
-             std::to_string(count - 1) + ")");
-    return false;
-  }
-  for (const SceneEntry& e : rt.buildScenes())
-    if (auto err = SceneLoader::validate(e.file, rt.classes())) {
-      printLine(err->message);
-      return false;
-    }
-  return true;
-}
-
-// Reads and parses --script; false after printing what is wrong.
-bool readScript(const std::string& path, std::vector<ScriptCommand>& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    complain("--script " + path + ": cannot read the file");
-    return false;
-  }
-  ParsedScript parsed = parseScript(text.str());
-  if (parsed.error) {
-    printLine(path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message);
-    return false;
-  }
-  out = std::move(parsed.commands);
-  return true;
-}
-
-// The --trace file. The runtime outlives it: its teardown writes nothing, as in the headless
-// runner's trace.
-class TraceFile {
- public:
-  explicit TraceFile(Runtime& rt) : rt_(rt) {}
-  ~TraceFile() {
-    rt_.trace().setSink(nullptr);
-    if (file_ && file_ != stdout) std::fclose(file_);
-  }
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-
-  bool open(const std::string& path) {
-    if (path.empty()) return true;
-    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    if (!file_) {
-      complain("--trace " + path + ": cannot open for writing");
-      return false;
-    }
-    rt_.trace().setSink([f = file_](std::string_view line) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fputc('\n', f);
-    });
-    return true;
-  }
-  void flush() {
-    if (file_) std::fflush(file_);
-  }
-
- private:
-  Runtime& rt_;
-  std::FILE* file_ = nullptr;
 };
 
 // Turns script commands into window events. Called after each step: commands whose time has
@@ -219,7 +140,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
   }
   Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir});
   TraceFile trace(rt);
-  if (!trace.open(o.trace) || !loadScenes(rt, o)) return 2;
+  if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;
   ScriptFeeder script(std::move(commands));
 
   std::vector<ScreenshotRequest> shots = o.screenshots;

@@ -1,5 +1,7 @@
 #include "hosts/headless/runner.h"
 
+#include "hosts/headless/run_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -160,28 +162,12 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
 
 namespace {
 
-// Scene and script errors already name their file (`FILE:LINE: ...`) and are printed as they are.
-void printLine(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-void complain(std::string_view what) { printLine("laptop-rescue: " + std::string(what)); }
-
 // The first frame whose game time (frame k at k / fps) is at least `t`; frame 1 is the first step.
 uint64_t dueFrame(double t, int fps) {
   const double f = std::ceil(t * fps - 1e-6);
   if (f < 1) return 1;
   if (f >= 1e18) return UINT64_MAX;
   return static_cast<uint64_t>(f);
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(s).str();
 }
 
 class HeadlessRun {
@@ -193,15 +179,10 @@ class HeadlessRun {
         textures_(o.assetsDir, complain),
         renderer_(textures_, {}, complain) {}
 
-  ~HeadlessRun() {
-    rt_.trace().setSink(nullptr);  // the runtime outlives the file: its teardown writes nothing
-    if (traceFile_ && traceFile_ != stdout) std::fclose(traceFile_);
-  }
 
   int run(std::vector<ScriptCommand> script, InputDriver* driver);
 
  private:
-  bool openTrace();
   void apply(const ScriptCommand& c);
   void probe(const ScriptCommand& c);
   GameObject* object(std::string_view name) const;
@@ -216,24 +197,10 @@ class HeadlessRun {
   Runtime rt_;
   TextureStore textures_;
   SoftwareRenderer renderer_;
-  std::FILE* traceFile_ = nullptr;
+  TraceFile trace_{rt_};
   bool releasePointer_ = false;
   bool releaseBack_ = false;
 };
-
-bool HeadlessRun::openTrace() {
-  if (o_.trace.empty()) return true;
-  traceFile_ = o_.trace == "-" ? stdout : std::fopen(o_.trace.c_str(), "w");
-  if (!traceFile_) {
-    complain("--trace " + o_.trace + ": cannot open for writing");
-    return false;
-  }
-  rt_.trace().setSink([f = traceFile_](std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-  });
-  return true;
-}
 
 // Active objects first, as a tap would find them; then inactive ones, so probes see those too.
 GameObject* HeadlessRun::object(std::string_view name) const {
@@ -330,34 +297,16 @@ bool HeadlessRun::failed() const {
 
 int HeadlessRun::finish(int code) {
   rt_.notifyQuitting();
-  if (traceFile_) std::fflush(traceFile_);
+  trace_.flush();
   return code;
 }
 
 int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
-  if (!openTrace()) return 2;
+  if (!trace_.open(o_.trace)) return 2;
   if (!o_.prefs.empty()) host_.setPrefs(o_.prefs);
   host_.setReachability(o_.online ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable);
 
-  try {
-    rt_.setBuildScenes(SceneLoader::loadBuildList(o_.assetsDir));
-  } catch (const SceneError& e) {
-    printLine(e.message);
-    return 2;
-  }
-  const int sceneCount = static_cast<int>(rt_.buildScenes().size());
-  auto inBuild = [&](std::string_view option, int index) {
-    if (index < sceneCount) return true;
-    complain(std::string(option) + ": no scene " + std::to_string(index) + " in the build list (scenes 0 to " +
-             std::to_string(sceneCount - 1) + ")");
-    return false;
-  };
-  if (!inBuild("--scene", o_.scene) || (o_.untilScene && !inBuild("--until-scene", *o_.untilScene))) return 2;
-  for (const SceneEntry& e : rt_.buildScenes())
-    if (auto err = SceneLoader::validate(e.file, rt_.classes())) {
-      printLine(err->message);
-      return 2;
-    }
+  if (!loadBuildScenes(rt_, o_)) return 2;
 
   // Commands in the order they become due; file order among those of one frame.
   std::stable_sort(script.begin(), script.end(), [&](const ScriptCommand& a, const ScriptCommand& b) {
@@ -410,19 +359,7 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
 
 int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver) {
   std::vector<ScriptCommand> commands;
-  if (!options.script.empty()) {
-    const std::optional<std::string> text = readFile(options.script);
-    if (!text) {
-      complain("--script " + options.script + ": cannot read the file");
-      return 2;
-    }
-    ParsedScript parsed = parseScript(*text);
-    if (parsed.error) {
-      printLine(options.script + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message);
-      return 2;
-    }
-    commands = std::move(parsed.commands);
-  }
+  if (!options.script.empty() && !readScript(options.script, commands)) return 2;
   HeadlessRun run(options, classes);
   return run.run(std::move(commands), driver);
 }
