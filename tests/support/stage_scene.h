@@ -19,6 +19,19 @@ inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", "
 
 namespace lr::test {
 
+// The slot snap test's bounds, shared by the stages that fit parts (place_sprites): a part
+// 0.4 from its slot on one axis does not snap, 0.39 does.
+struct SlotCase {
+  const char* name;
+  float dx, dy;  // from the slot
+  bool snaps;
+};
+inline const SlotCase kSlotBounds[] = {
+    {"left_0_4", -0.4f, 0, false},  {"left_0_39", -0.39f, 0, true}, {"below_0_4", 0, -0.4f, false},
+    {"below_0_39", 0, -0.39f, true}, {"right_0_4", 0.4f, 0, false},  {"right_0_39", 0.39f, 0, true},
+    {"above_0_4", 0, 0.4f, false},  {"above_0_39", 0, 0.39f, true}};
+inline std::string slotCaseName(const ::testing::TestParamInfo<SlotCase>& p) { return p.param.name; }
+
 class StageScene : public RuntimeFixture {
  protected:
   static constexpr float kFrame = 1.0f / 60;

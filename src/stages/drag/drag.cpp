@@ -109,4 +109,18 @@ bool DragBase::placeSpritesCore(std::string_view first_object, std::string_view 
   return true;
 }
 
+// ---------------------------------------------------------------- the part variants
+
+std::string SlotPartDrag::slotName() const { return gameObject().name() + "a"; }
+
+void SlotPartDrag::afterPress() { setAlpha(find(slotName()), slotAlpha()); }
+
+void SlotPartDrag::afterPlace(Vec3 /*p*/) { place_sprites(gameObject().name(), slotName()); }
+
+void SlotPartDrag::beforeResume() { setAlpha(find(slotName()), 0); }
+
+void SlotPartDrag::place_sprites(std::string_view first_object, std::string_view second_object) {
+  if (placeSpritesCore(first_object, second_object)) snapped();
+}
+
 }  // namespace lr::game

@@ -75,4 +75,20 @@ class DragBase : public Behaviour {
   bool placeSpritesCore(std::string_view first_object, std::string_view second_object);
 };
 
+// The part variants (s3_drag3, s4_drag, s5_drag): the slot, named like the part followed by
+// "a", shows faintly while the part is held; each drag step runs `place_sprites` with the
+// part's and the slot's names, and a successful snap calls the variant's controller step.
+class SlotPartDrag : public DragBase {
+ public:
+  void place_sprites(std::string_view first_object, std::string_view second_object);
+
+ protected:
+  virtual float slotAlpha() const = 0;  // the slot's alpha while the part is held
+  virtual void snapped() = 0;           // the controller step after a snap
+  std::string slotName() const;
+  void afterPress() override;
+  void afterPlace(Vec3 p) override;
+  void beforeResume() override;
+};
+
 }  // namespace lr::game

@@ -58,14 +58,6 @@ const ClassInfo& s3_drag3::info() {
   return ci;
 }
 
-void s3_drag3::afterPress() { setAlpha(find(gameObject().name() + "a"), 0.3f); }
-
-void s3_drag3::afterPlace(Vec3 /*p*/) { place_sprites(gameObject().name(), gameObject().name() + "a"); }
-
-void s3_drag3::beforeResume() { setAlpha(find(gameObject().name() + "a"), 0); }
-
-void s3_drag3::place_sprites(std::string_view first_object, std::string_view second_object) {
-  if (placeSpritesCore(first_object, second_object)) callController(*this, "s3", &s3::step7, "step7");
-}
+void s3_drag3::snapped() { callController(*this, "s3", &s3::step7, "step7"); }
 
 }  // namespace lr::game

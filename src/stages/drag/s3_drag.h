@@ -39,15 +39,11 @@ class s3_drag2 : public s3_tool_drag {
   s3_drag2();
 };
 
-class s3_drag3 : public DragBase {
+class s3_drag3 : public SlotPartDrag {
   LR_COMPONENT(s3_drag3)
- public:
-  void place_sprites(std::string_view first_object, std::string_view second_object);
-
  protected:
-  void afterPress() override;
-  void afterPlace(Vec3 p) override;
-  void beforeResume() override;
+  float slotAlpha() const override { return 0.3f; }
+  void snapped() override;
 };
 
 }  // namespace lr::game

@@ -13,15 +13,7 @@ const ClassInfo& s4_drag::info() {
   return ci;
 }
 
-void s4_drag::afterPress() { setAlpha(find(gameObject().name() + "a"), 0.6f); }
-
-void s4_drag::afterPlace(Vec3 /*p*/) { place_sprites(gameObject().name(), gameObject().name() + "a"); }
-
-void s4_drag::beforeResume() { setAlpha(find(gameObject().name() + "a"), 0); }
-
-void s4_drag::place_sprites(std::string_view first_object, std::string_view second_object) {
-  if (placeSpritesCore(first_object, second_object)) callController(*this, "s4", &s4::move, "move");
-}
+void s4_drag::snapped() { callController(*this, "s4", &s4::move, "move"); }
 
 // ---------------------------------------------------------------- the tool
 

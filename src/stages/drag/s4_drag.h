@@ -8,15 +8,11 @@
 
 namespace lr::game {
 
-class s4_drag : public DragBase {
+class s4_drag : public SlotPartDrag {
   LR_COMPONENT(s4_drag)
- public:
-  void place_sprites(std::string_view first_object, std::string_view second_object);
-
  protected:
-  void afterPress() override;
-  void afterPlace(Vec3 p) override;
-  void beforeResume() override;
+  float slotAlpha() const override { return 0.6f; }
+  void snapped() override;
 };
 
 // Held at sorting order 60, so sprites drawn above 60 stay in front of the tool.

@@ -13,19 +13,13 @@ const ClassInfo& s5_drag::info() {
   return ci;
 }
 
-void s5_drag::afterPress() { setAlpha(find(gameObject().name() + "a"), 0.6f); }
-
 // The snap test sees the pointer's position, so a slot outside the clamp range can still be
 // reached; a snapped part is clamped too, invisibly.
 void s5_drag::afterPlace(Vec3 p) {
-  place_sprites(gameObject().name(), gameObject().name() + "a");
+  SlotPartDrag::afterPlace(p);
   gameObject().setPosition({std::clamp(p.x, -4.54f, 5.0f), std::clamp(p.y, -2.21f, 0.0f), 0});
 }
 
-void s5_drag::beforeResume() { setAlpha(find(gameObject().name() + "a"), 0); }
-
-void s5_drag::place_sprites(std::string_view first_object, std::string_view second_object) {
-  if (placeSpritesCore(first_object, second_object)) callController(*this, "s5", &s5::move, "move");
-}
+void s5_drag::snapped() { callController(*this, "s5", &s5::move, "move"); }
 
 }  // namespace lr::game

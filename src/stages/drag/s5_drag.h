@@ -8,15 +8,12 @@
 
 namespace lr::game {
 
-class s5_drag : public DragBase {
+class s5_drag : public SlotPartDrag {
   LR_COMPONENT(s5_drag)
- public:
-  void place_sprites(std::string_view first_object, std::string_view second_object);
-
  protected:
-  void afterPress() override;
+  float slotAlpha() const override { return 0.6f; }
+  void snapped() override;
   void afterPlace(Vec3 p) override;
-  void beforeResume() override;
 };
 
 }  // namespace lr::game

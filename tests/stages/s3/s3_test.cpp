@@ -266,12 +266,6 @@ INSTANTIATE_TEST_SUITE_P(Bounds, Stage3Window,
                                            WindowCase{"tool2_inside_y_high", 2, {0.0f, 1.06f}, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-struct SlotCase {
-  const char* name;
-  float dx, dy;  // from the slot
-  bool snaps;
-};
-
 class Stage3Slot : public Stage3Scene, public ::testing::WithParamInterface<SlotCase> {};
 
 // The part snaps strictly inside the square of half-width 0.4 around its slot.
@@ -288,12 +282,7 @@ TEST_P(Stage3Slot, SnapsOnlyStrictlyInsideTheSquare) {
   EXPECT_EQ(part.mustSprite().color.a, c.snaps ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, Stage3Slot,
-                         ::testing::Values(SlotCase{"left_0_4", -0.4f, 0, false}, SlotCase{"left_0_39", -0.39f, 0, true},
-                                           SlotCase{"below_0_4", 0, -0.4f, false}, SlotCase{"below_0_39", 0, -0.39f, true},
-                                           SlotCase{"right_0_4", 0.4f, 0, false}, SlotCase{"right_0_39", 0.39f, 0, true},
-                                           SlotCase{"above_0_4", 0, 0.4f, false}, SlotCase{"above_0_39", 0, 0.39f, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bounds, Stage3Slot, ::testing::ValuesIn(kSlotBounds), slotCaseName);
 
 }  // namespace
 }  // namespace lr::test

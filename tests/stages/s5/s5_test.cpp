@@ -201,12 +201,6 @@ TEST_F(Stage5Scene, APartIsHeldAt250AndDropsToZeroWhenFitted) {
   EXPECT_EQ(t1.position(), (Vec3{2.0f, -1.0f, 0}));
 }
 
-struct SlotCase {
-  const char* name;
-  float dx, dy;  // from the slot
-  bool snaps;
-};
-
 class Stage5Slot : public Stage5Scene, public ::testing::WithParamInterface<SlotCase> {};
 
 TEST_P(Stage5Slot, SnapsOnlyStrictlyInsideTheSquare) {
@@ -220,12 +214,7 @@ TEST_P(Stage5Slot, SnapsOnlyStrictlyInsideTheSquare) {
   EXPECT_EQ(obj("t1a").mustSprite().color.a, c.snaps ? 1 : 0.6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, Stage5Slot,
-                         ::testing::Values(SlotCase{"left_0_4", -0.4f, 0, false}, SlotCase{"left_0_39", -0.39f, 0, true},
-                                           SlotCase{"below_0_4", 0, -0.4f, false}, SlotCase{"below_0_39", 0, -0.39f, true},
-                                           SlotCase{"right_0_4", 0.4f, 0, false}, SlotCase{"right_0_39", 0.39f, 0, true},
-                                           SlotCase{"above_0_4", 0, 0.4f, false}, SlotCase{"above_0_39", 0, 0.39f, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bounds, Stage5Slot, ::testing::ValuesIn(kSlotBounds), slotCaseName);
 
 }  // namespace
 }  // namespace lr::test
