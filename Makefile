@@ -2,7 +2,7 @@
 PRESET ?= dev
 BIN = build/$(PRESET)/app/laptop-rescue
 
-.PHONY: deps configure build play play-headless test asan bench clean
+.PHONY: deps configure build play play-headless test asan bench asset-report screenshots clean web serve-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +33,26 @@ asan:
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
 	build/release/bench/laptop-rescue-bench
+	@python3 scripts/bench_window.py build/release/app/laptop-rescue
+
+# Bytes of the built asset folder and decoded texture memory per scene, against their budgets.
+asset-report: build
+	@python3 scripts/asset_report.py build/$(PRESET)/assets
+
+# The pictures in docs/screenshots, taken from headless autoplay runs.
+screenshots: build
+	@bash scripts/screenshots.sh $(BIN) build/$(PRESET)/assets docs/screenshots
+
+# The browser build: build/web (emscripten), packaged into build/web/dist with the assets.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@bash scripts/install-web-deps.sh
+	@[ -f build/web/build.ninja ] || $(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web
+	@bash scripts/web_package.sh
+
+serve-web: web
+	@bash scripts/web_serve.sh
 
 clean:
 	rm -rf build

@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
   }
   lr::ClassRegistry registry;
   lr::game::registerGameClasses(registry);
+  lr::game::Autoplay player;
+  lr::InputDriver* driver = parsed.options->autoplay ? &player : nullptr;
   if (!parsed.options->headless) {
 #ifdef LR_HAVE_DESKTOP
-    return lr::runDesktop(*parsed.options, registry);
+    return lr::runDesktop(*parsed.options, registry, driver);
 #else
     std::fprintf(stderr,
                  "laptop-rescue: the desktop window is not available in this build; "
@@ -30,9 +32,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  if (parsed.options->autoplay) {
-    lr::game::Autoplay player;
-    return lr::runHeadless(*parsed.options, registry, &player);
-  }
-  return lr::runHeadless(*parsed.options, registry);
+  return lr::runHeadless(*parsed.options, registry, driver);
 }

@@ -1,5 +1,5 @@
-// One software-rendered 1024 x 640 frame of the main menu at rest (target: well under 8 ms,
-// the budget of a 60 fps window).
+// One software-rendered 1024 x 640 frame of each scene, four seconds after it opened (target:
+// well under 8 ms, the budget of a 60 fps window). The pictures are the built art.
 #include <benchmark/benchmark.h>
 
 #include "game/register.h"
@@ -10,17 +10,17 @@
 
 namespace {
 
-void BM_RenderMainMenu(benchmark::State& state) {
+void BM_RenderScene(benchmark::State& state) {
   lr::HeadlessHost host;
   host.setCapture(true);
   lr::ClassRegistry classes;
   lr::game::registerGameClasses(classes);
   lr::Runtime rt(host, classes, lr::RuntimeConfig{.assetsDir = LR_ASSETS_DIR});
-  rt.setBuildScenes({{"mainmenu", std::string(LR_ASSETS_DIR) + "/scenes/mainmenu.json"}});
-  rt.LoadScene(0);
+  rt.setBuildScenes(lr::SceneLoader::loadBuildList(LR_ASSETS_DIR, "scenes/build.json"));
+  rt.LoadScene(static_cast<int>(state.range(0)));
   for (int i = 0; i < 240; ++i) rt.step(1.0f / 60);
   const lr::DrawList& frame = host.lastFrame();
-  if (frame.items.empty()) state.SkipWithError("the main menu drew nothing");
+  if (frame.items.empty()) state.SkipWithError("the scene drew nothing");
 
   lr::TextureStore textures(LR_ASSETS_DIR, [](std::string_view) {});
   lr::SoftwareRenderer renderer(textures);
@@ -31,6 +31,6 @@ void BM_RenderMainMenu(benchmark::State& state) {
   }
   state.counters["items"] = static_cast<double>(frame.items.size());
 }
-BENCHMARK(BM_RenderMainMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderScene)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,10 @@ pkgs=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core
+  libcurl4-openssl-dev libjpeg62-turbo-dev python3
+  librsvg2-bin
   libsdl2-dev xvfb xauth
+  libvorbis-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ads/house_ads.h"
+
 namespace lr::game {
 
 namespace {
@@ -30,9 +32,25 @@ void Autoplay::abandonPlans() {
   Plan::current = {};
 }
 
+// A full-screen ad holds the game: the player taps its close button as soon as it works
+// (press, then release on the next frame) and the plan goes on afterwards.
+bool Autoplay::closeAd(Runtime& rt, InputState& input) {
+  const ads::HouseAdServer* ads = ads::HouseAdServer::current();
+  if (!rt.modal() || !ads || !ads->fullScreenShowing()) return false;
+  if (input.pointerDown) {
+    input.pointerDown = false;
+  } else if (ads->closeWorks()) {
+    const ads::HouseAdServer::Rect r = ads::HouseAdServer::closeButton();
+    input.pointer = {r.x + r.w / 2, r.y + r.h / 2};
+    input.pointerDown = true;
+  }
+  return true;
+}
+
 void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
   rt_ = &rt;
   in_ = &input;
+  if (closeAd(rt, input)) return;
   if (rt.sceneIndex() != scene_) {
     scene_ = rt.sceneIndex();
     sceneStart_ = rt.time();

@@ -130,6 +130,8 @@ class Autoplay : public InputDriver {
   Plan finish();
 
   void point(Vec3 world);
+  // True while a full-screen ad holds the game; sets the input that closes it.
+  bool closeAd(Runtime& rt, InputState& input);
 
   Runtime* rt_ = nullptr;
   InputState* in_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/ads/secondary_ads.h"
 #include "platform/scene/runtime.h"
 
 namespace lr::game {
@@ -21,11 +22,14 @@ void forward(void (AdMediator::*op)()) {
   if (AdMediator* m = AdMediator::instance()) (m->*op)();
 }
 
-// The secondary network's consent metadata: category "gdpr", entry "consent". Its SDK layer
-// is not in this build, so the handover is the trace line that records it.
+// The secondary network's consent metadata: category "gdpr", entry "consent". The facade's
+// own trace line records the handover whether or not a network layer is running.
 void handOverConsent(bool consent) {
   if (Runtime* rt = Runtime::current())
     rt->trace().event("ad_metadata").str("category", "gdpr").str("key", "consent").boolean("value", consent);
+  ads::MetaData gdpr("gdpr");
+  gdpr.Set("consent", consent);
+  ads::SecondaryAds::SetMetaData(gdpr);
 }
 
 void interstitial(std::string_view op) {

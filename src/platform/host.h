@@ -45,10 +45,15 @@ class Host {
   // screenshots) saves the runtime building the draw list.
   virtual bool wantsFrame() const { return true; }
   virtual void present(const DrawList& list) = 0;
+  // The pictures (asset paths) of the scene just loaded, so that a host which draws can read
+  // them now rather than in the frame where each first shows.
+  virtual void preparePictures(const std::vector<std::string>& paths) { (void)paths; }
 
   // Sound: the runtime keeps play state; hosts only make the noise. Voice ids are the runtime's.
   virtual void playSound(unsigned voice, std::string_view clip, bool loop, float volume) = 0;
   virtual void stopSound(unsigned voice) = 0;
+  // Holds every sound where it is (a full-screen ad shows) and lets them go on again.
+  virtual void pauseSounds(bool paused) { (void)paused; }
 
   // Preferences file contents; nullopt when there is none.
   virtual std::optional<std::string> readPrefs() = 0;

@@ -32,11 +32,14 @@ inline std::vector<std::string> adOps(const GameRun& run) {
   return out;
 }
 
-// Index in the trace of the first event matching ev and, when given, op; -1 when none.
-inline int traceIndex(const GameRun& run, const std::string& ev, const std::string& op = "") {
+// Index in the trace of the first event matching ev and, when given, op and object; -1 when none.
+inline int traceIndex(const GameRun& run, const std::string& ev, const std::string& op = "",
+                      const std::string& object = "") {
   for (size_t i = 0; i < run.trace.size(); ++i) {
     const auto& j = run.trace[i];
-    if (j.value("ev", "") == ev && (op.empty() || j.value("op", "") == op)) return static_cast<int>(i);
+    if (j.value("ev", "") == ev && (op.empty() || j.value("op", "") == op) &&
+        (object.empty() || j.value("object", "") == object))
+      return static_cast<int>(i);
   }
   return -1;
 }

@@ -120,7 +120,7 @@ TEST_F(FlowTest, PolicyPanelOpensAndClosesSilently) {
   EXPECT_EQ(actives("CloseBtns"), (std::vector<bool>{true, false}));
   EXPECT_EQ(buttonStates(run, "play"), (std::vector<bool>{false, true}));
   EXPECT_EQ(buttonStates(run, "PrivacyPolicies"), (std::vector<bool>{false, true}));
-  EXPECT_TRUE(run.events("sound").empty());
+  EXPECT_TRUE(run.of("sound", "click").empty());  // the menu's music plays on
 }
 
 TEST_F(FlowTest, PlayLeavesForStageOneThroughTheLoadingScene) {
@@ -139,7 +139,7 @@ TEST_F(FlowTest, RateOpensTheStorePageAndKeepsTheMenu) {
   const GameRun run = playGame({"--scene", "0", "--until-time", "5"}, "at 4 tap rate\n");
   ASSERT_EQ(run.events("open_url").size(), 1u);
   EXPECT_EQ(run.events("open_url")[0]["url"], LR_STORE_URL);
-  EXPECT_LT(traceIndex(run, "sound"), traceIndex(run, "open_url"));
+  EXPECT_LT(traceIndex(run, "sound", "play", "click"), traceIndex(run, "open_url"));
   EXPECT_EQ(run.sceneOrder(), (std::vector<int>{0}));
   EXPECT_TRUE(run.events("button").empty());
 }
@@ -149,7 +149,7 @@ TEST_F(FlowTest, YesQuitsAfterTheClick) {
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.events("quit").size(), 1u);
   EXPECT_NEAR(run.events("quit")[0]["t"].get<double>(), 2.3, kFrame * 2);
-  EXPECT_LT(traceIndex(run, "sound"), traceIndex(run, "quit"));
+  EXPECT_LT(traceIndex(run, "sound", "play", "click"), traceIndex(run, "quit"));
   EXPECT_LT(run.trace.back()["t"].get<double>(), 3.0);  // the run ended with the quit
 }
 

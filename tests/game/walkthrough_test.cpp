@@ -16,7 +16,8 @@ namespace {
 
 const std::string kGolden = std::string(LR_TEST_DATA_DIR) + "/walkthrough_summary.json";
 
-// Scene order, then for each scene visit the calls made by name, counted.
+// Scene order, then for each scene visit the calls made by name, the ad facade's operations
+// and the ad networks' operations, counted.
 nlohmann::json summarize(const test::GameRun& run) {
   nlohmann::json visits = nlohmann::json::array();
   for (const auto& e : run.trace) {
@@ -29,6 +30,10 @@ nlohmann::json summarize(const test::GameRun& run) {
       calls[key] = calls.value(key, 0) + 1;
     } else if (ev == "ad" && !visits.empty()) {
       const std::string key = "ad " + e.value("op", "");
+      auto& calls = visits.back()["calls"];
+      calls[key] = calls.value(key, 0) + 1;
+    } else if (ev == "adsdk" && !visits.empty()) {
+      const std::string key = "adsdk " + e.value("network", "") + " " + e.value("op", "");
       auto& calls = visits.back()["calls"];
       calls[key] = calls.value(key, 0) + 1;
     }

@@ -12,35 +12,37 @@ void writeLine(std::FILE* f, std::string_view line) {
 }  // namespace
 
 std::unique_ptr<DesktopHost> DesktopHost::open(SoftwareRenderer& renderer, std::string audioDir, std::string& error) {
+  // Our renderer draws every pixel at the window's size, so the window only needs the picture
+  // copied into its own surface: no OpenGL stack (some 60 MB of memory for nothing) and no
+  // scaling pass.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Window* window = SDL_CreateWindow("Laptop Rescue", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                                         kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!gpu) gpu = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!gpu) {
+  if (!SDL_GetWindowSurface(window)) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<DesktopHost>(new DesktopHost(window, gpu, renderer, std::move(audioDir)));
+  return std::unique_ptr<DesktopHost>(new DesktopHost(window, renderer, std::move(audioDir)));
 }
 
-DesktopHost::DesktopHost(SDL_Window* window, SDL_Renderer* gpu, SoftwareRenderer& renderer, std::string audioDir)
+DesktopHost::DesktopHost(SDL_Window* window, SoftwareRenderer& renderer, std::string audioDir)
     : window_(window),
-      gpu_(gpu),
       renderer_(renderer),
       sound_(
           std::move(audioDir), [this](std::string_view l) { logInfo(l); }, [this](std::string_view l) { logError(l); }),
-      opener_([this](std::string_view l) { logError(l); }) {
+      opener_([this](std::string_view l) { logError(l); }),
+      analyticsFile_(EventFile::defaultPath(), [this](std::string_view l) { logError(l); }),
+      analytics_([this](std::string line) { analyticsFile_.add(std::move(line)); }) {
   if (std::string path = PrefsFile::defaultPath(); !path.empty()) prefs_.emplace(std::move(path));
+  AnalyticsSdk::setCurrent(&analytics_);
 }
 
 DesktopHost::~DesktopHost() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(gpu_);
   SDL_DestroyWindow(window_);
 }
 
@@ -55,7 +57,7 @@ void DesktopHost::setFocus(bool focused, bool minimised) {
   focused_ = focused;
   minimised_ = minimised;
   if (paused() == wasPaused) return;
-  sound_.setPaused(paused());
+  sound_.setPaused(paused() || soundsHeld_);
   // A release that happens in another window never reaches this one.
   if (paused()) input_.pointerDown = input_.backDown = escapeDown_ = acBackDown_ = false;
 }
@@ -145,23 +147,45 @@ void DesktopHost::pushEscape(bool down) {
   SDL_PushEvent(&e);
 }
 
-void DesktopHost::present(const DrawList& list) {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(gpu_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-  if (!texture_ || picture_.width != w || picture_.height != h) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(gpu_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!texture_) {
-      logError(std::string("cannot make the window's picture: ") + SDL_GetError());
-      return;
+namespace {
+// Copies an RGBA picture into a 32-bit surface whose channels are in the other byte order
+// (the usual X11 and Windows layout), one pass that the compiler vectorises.
+void copySwappingRedBlue(const RgbaImage& from, SDL_Surface& to) {
+  for (int y = 0; y < from.height; ++y) {
+    const uint8_t* src = from.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(from.width) * 4;
+    uint8_t* dst = static_cast<uint8_t*>(to.pixels) + static_cast<size_t>(y) * static_cast<size_t>(to.pitch);
+    for (int x = 0; x < from.width; ++x, src += 4, dst += 4) {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+      dst[3] = src[3];
     }
-    picture_ = RgbaImage(w, h);
   }
+}
+}  // namespace
+
+void DesktopHost::present(const DrawList& list) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  if (picture_.width != surface->w || picture_.height != surface->h) picture_ = RgbaImage(surface->w, surface->h);
   renderer_.render(list, picture_);
-  SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), w * 4);
-  SDL_RenderClear(gpu_);
-  SDL_RenderCopy(gpu_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(gpu_);
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Uint32 format = surface->format->format;
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    copySwappingRedBlue(picture_, *surface);
+  } else if (SDL_ConvertPixels(picture_.width, picture_.height, SDL_PIXELFORMAT_RGBA32, picture_.pixels.data(),
+                               picture_.width * 4, format, surface->pixels, surface->pitch) != 0 &&
+             !reportedSurfaceFormat_) {
+    reportedSurfaceFormat_ = true;
+    logError(std::string("cannot show the picture in this window's pixel format: ") + SDL_GetError());
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  const Uint64 before = SDL_GetPerformanceCounter();
+  SDL_UpdateWindowSurface(window_);
+  lastPresentSeconds_ =
+      static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 std::optional<std::string> DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : std::nullopt; }
@@ -172,17 +196,9 @@ void DesktopHost::preserveCorruptPrefs() {
   if (prefs_) prefs_->preserveCorrupt();
 }
 
-void DesktopHost::httpGet(uint64_t id, std::string_view, HttpKind) {
-  HttpReply& r = replies_.emplace_back();
-  r.id = id;
-  r.networkError = true;
-  r.error = "no HTTP client in the desktop host yet";
-}
+void DesktopHost::httpGet(uint64_t id, std::string_view url, HttpKind kind) { http_.get(id, url, kind); }
 
-void DesktopHost::pollHttp(std::vector<HttpReply>& out) {
-  for (HttpReply& r : replies_) out.push_back(std::move(r));
-  replies_.clear();
-}
+void DesktopHost::pollHttp(std::vector<HttpReply>& out) { http_.poll(out); }
 
 void DesktopHost::setFullScreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)

@@ -1,6 +1,6 @@
 // The host of a real window: SDL2 video, input and sound. Each frame's draw list is drawn by
 // the software renderer into an RGBA picture at the window's drawable size (sharp on
-// high-density screens, letterboxed to 16:10) and uploaded to one streaming texture.
+// high-density screens, letterboxed to 16:10) and copied into the window's own surface.
 #pragma once
 
 #include <memory>
@@ -14,8 +14,11 @@
 #include "hosts/desktop/letterbox.h"
 #include "hosts/desktop/sound_mixer.h"
 #include "hosts/desktop/url_opener.h"
+#include "platform/analytics/analytics_sdk.h"
+#include "platform/analytics/event_file.h"
 #include "platform/core/prefs_file.h"
 #include "platform/host.h"
+#include "platform/net/curl_http.h"
 #include "platform/render/software_renderer.h"
 
 namespace lr {
@@ -44,15 +47,23 @@ class DesktopHost final : public Host {
   SDL_Window* window() const { return window_; }
   // The picture of the last presented frame, at the drawable size.
   const RgbaImage& picture() const { return picture_; }
+  // Seconds the last present() spent handing the picture to the window system: not the
+  // game's own work.
+  double lastPresentSeconds() const { return lastPresentSeconds_; }
 
   // --- Host ---
   InputState input() override { return input_; }
   bool wantsFrame() const override { return !paused(); }
   void present(const DrawList& list) override;
+  void preparePictures(const std::vector<std::string>& paths) override { renderer_.textures().preload(paths); }
   void playSound(unsigned voice, std::string_view clip, bool loop, float volume) override {
     sound_.play(voice, clip, loop, volume);
   }
   void stopSound(unsigned voice) override { sound_.stop(voice); }
+  void pauseSounds(bool on) override {
+    soundsHeld_ = on;
+    sound_.setPaused(on || paused());
+  }
   std::optional<std::string> readPrefs() override;
   bool writePrefs(std::string_view contents) override;
   void preserveCorruptPrefs() override;
@@ -68,13 +79,11 @@ class DesktopHost final : public Host {
   void logError(std::string_view line) override;
 
  private:
-  DesktopHost(SDL_Window* window, SDL_Renderer* gpu, SoftwareRenderer& renderer, std::string audioDir);
+  DesktopHost(SDL_Window* window, SoftwareRenderer& renderer, std::string audioDir);
   Vec2 designPoint(float windowX, float windowY) const;
   void setFocus(bool focused, bool minimised);
 
   SDL_Window* window_;
-  SDL_Renderer* gpu_;
-  SDL_Texture* texture_ = nullptr;
   SoftwareRenderer& renderer_;
   RgbaImage picture_;
   SoundMixer sound_;
@@ -83,8 +92,15 @@ class DesktopHost final : public Host {
   InputState input_;
   bool escapeDown_ = false, acBackDown_ = false;
   bool focused_ = true, minimised_ = false;
+  bool soundsHeld_ = false;  // the runtime holds the sounds (a full-screen ad shows)
   bool quitCalled_ = false;
-  std::vector<HttpReply> replies_;
+  CurlHttp http_;
+  // The analytics SDK of the process writes to the event file; the SDK goes first, so the
+  // session's end is in the file before it is closed.
+  EventFile analyticsFile_;
+  AnalyticsSdk analytics_;
+  double lastPresentSeconds_ = 0;
+  bool reportedSurfaceFormat_ = false;
 };
 
 }  // namespace lr

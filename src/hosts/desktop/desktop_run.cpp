@@ -1,6 +1,9 @@
 #include "hosts/desktop/desktop_run.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,7 +24,7 @@ namespace lr {
 namespace {
 
 constexpr double kMaxFrameTime = 0.1;    // a longer stall is not replayed as one big step
-constexpr double kMinFrameTime = 1.0 / 120;  // without vsync, do not spin the processor
+constexpr double kMinFrameTime = 1.0 / 60;  // the software path has no vsync: pace at 60 fps
 
 // SDL is shut down after everything that uses it, on every way out.
 struct SdlVideo {
@@ -104,6 +107,84 @@ class ScriptFeeder {
   bool releasePointer_ = false, releaseBack_ = false;
 };
 
+// Turns a player's per-frame input (the autoplay) into window events, queued before the
+// frame's pollEvents() so they take the whole input path in that same frame.
+class DriverFeeder {
+ public:
+  explicit DriverFeeder(InputDriver* driver) : driver_(driver) {}
+
+  void beforeFrame(Runtime& rt, DesktopHost& host) {
+    if (!driver_) return;
+    InputState next = last_;
+    driver_->beforeFrame(rt, next);
+    const bool press = next.pointerDown != last_.pointerDown;
+    if (press || next.pointer.x != last_.pointer.x || next.pointer.y != last_.pointer.y)
+      host.pushPointer(next.pointer, press ? std::optional<bool>(next.pointerDown) : std::nullopt);
+    if (next.backDown != last_.backDown) host.pushEscape(next.backDown);
+    last_ = next;
+  }
+  std::optional<int> afterFrame(Runtime& rt) { return driver_ ? driver_->afterFrame(rt) : std::nullopt; }
+
+ private:
+  InputDriver* driver_;
+  InputState last_;
+};
+
+// The figures of `--stats`: when the first frame reached the screen, how long the game's own
+// work of each frame took (stepping and drawing, without handing the picture over), frames
+// that opened a scene apart, and the peak resident memory.
+class RunStats {
+ public:
+  explicit RunStats(bool on) : on_(on) {
+    if (on_) workMs_.reserve(1 << 16);
+  }
+  // `sceneLoaded`: the frame opened a scene (read its file and decoded its pictures).
+  void frame(double workSeconds, bool sceneLoaded) {
+    if (!on_) return;
+    if (workMs_.empty() && loadMaxMs_ == 0)
+      firstFrameUnixMs_ = std::chrono::duration<double, std::milli>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto ms = static_cast<float>(workSeconds * 1000);
+    if (sceneLoaded)
+      loadMaxMs_ = std::max(loadMaxMs_, ms), ++loads_;
+    else
+      workMs_.push_back(ms);
+  }
+  bool write(const std::string& file) const {
+    if (!on_) return true;
+    std::vector<float> sorted = workMs_;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+    double sum = 0;
+    size_t over = 0;
+    for (float ms : sorted) {
+      sum += ms;
+      over += ms > 8;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "{\"first_frame_unix_ms\":%.3f,\"frames\":%zu,\"work_ms_mean\":%.3f,\"work_ms_p50\":%.3f,"
+                  "\"work_ms_p99\":%.3f,\"work_ms_max\":%.3f,\"frames_over_8ms\":%zu,\"scene_loads\":%zu,"
+                  "\"scene_load_ms_max\":%.3f,\"peak_rss_kb\":%ld}\n",
+                  firstFrameUnixMs_, sorted.size(), sorted.empty() ? 0.0 : sum / static_cast<double>(sorted.size()),
+                  at(0.5), at(0.99), sorted.empty() ? 0.0 : static_cast<double>(sorted.back()), over, loads_,
+                  static_cast<double>(loadMaxMs_), usage.ru_maxrss);
+    if (file == "-") return std::fputs(line, stdout) >= 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << line;
+    return static_cast<bool>(out.flush());
+  }
+
+ private:
+  bool on_;
+  double firstFrameUnixMs_ = 0;
+  std::vector<float> workMs_;  // frames that opened no scene
+  float loadMaxMs_ = 0;
+  size_t loads_ = 0;
+};
+
 class Clock {
  public:
   // Seconds since the last call of elapsed().
@@ -122,7 +203,7 @@ class Clock {
 
 }  // namespace
 
-int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
+int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver* driver) {
   const SdlVideo sdl;
   if (!sdl.hasDisplay()) {
     printLine("no display; run with --headless for a window-less run");
@@ -139,9 +220,15 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
     return 1;
   }
   Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir});
+  rt.setTextureStore(&textures);
+  ads::HouseAdSettings adnet;
+  if (!readAdnetSettings(o, adnet)) return 2;
+  ads::HouseAdServer adServer(rt, std::move(adnet));
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;
   ScriptFeeder script(std::move(commands));
+  DriverFeeder player(driver);
+  RunStats stats(!o.stats.empty());
 
   std::vector<ScreenshotRequest> shots = o.screenshots;
   std::stable_sort(shots.begin(), shots.end(),
@@ -150,21 +237,30 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes) {
   auto end = [&](int code) {
     rt.notifyQuitting();
     trace.flush();
+    if (!stats.write(o.stats)) {
+      complain("--stats: cannot write " + o.stats);
+      if (code == 0) code = 2;
+    }
     return code;
   };
 
   rt.LoadScene(o.scene);
   Clock clock;
-  while (host->pollEvents()) {
+  for (;;) {
+    player.beforeFrame(rt, *host);
+    if (!host->pollEvents()) break;
     const double elapsed = clock.elapsed();
     if (host->paused()) {
       SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw until the window is back
       clock.elapsed();                     // the time away is not game time
       continue;
     }
+    const int sceneBefore = rt.sceneIndex();
     rt.step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+    stats.frame(clock.peek() - host->lastPresentSeconds(), rt.sceneIndex() != sceneBefore);
     if (!rt.fatalError().empty()) return end(2);  // the runtime has logged it
     script.afterStep(rt, *host);
+    if (std::optional<int> code = player.afterFrame(rt)) return end(*code);
 
     for (; nextShot < shots.size() && shots[nextShot].time <= rt.time(); ++nextShot)
       if (!writePng(shots[nextShot].file, host->picture(), why)) {

@@ -4,11 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-namespace lr {
+#include <vorbis/vorbisfile.h>
 
-namespace {
-constexpr int kChannels = 2, kRate = 48000;
-}
+namespace lr {
 
 SoundMixer::SoundMixer(std::string audioDir, Log info, Log error)
     : audioDir_(std::move(audioDir)), error_(std::move(error)) {
@@ -32,40 +30,104 @@ SoundMixer::~SoundMixer() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// Loads and converts a clip on first use; a file that exists but cannot be read is an error.
+namespace {
+
+// Decoded sound in any SDL format, before conversion to the device's.
+struct Pcm {
+  std::vector<Uint8> bytes;
+  SDL_AudioFormat format = AUDIO_F32SYS;
+  int channels = 0;
+  int rate = 0;
+};
+
+// Each returns an error text, empty when the file was read.
+std::string readVorbis(const std::string& path, Pcm& pcm) {
+  OggVorbis_File vf;
+  if (const int rc = ov_fopen(path.c_str(), &vf); rc != 0)
+    return rc == OV_ENOTVORBIS ? "not an Ogg Vorbis file" : "unreadable Ogg Vorbis headers";
+  const vorbis_info* vi = ov_info(&vf, -1);
+  pcm.channels = vi->channels;
+  pcm.rate = static_cast<int>(vi->rate);
+  std::string error;
+  std::vector<float> samples;
+  for (;;) {
+    float** planes = nullptr;
+    int section = 0;
+    const long n = ov_read_float(&vf, &planes, 4096, &section);
+    if (n == 0) break;
+    if (n < 0) {
+      error = "damaged Ogg Vorbis data";
+      break;
+    }
+    const vorbis_info* now = ov_info(&vf, section);
+    if (!now || now->channels != pcm.channels || now->rate != pcm.rate) {
+      error = "the sound changes its format part way";
+      break;
+    }
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < pcm.channels; ++c) samples.push_back(planes[c][i]);
+  }
+  ov_clear(&vf);
+  const auto* bytes = reinterpret_cast<const Uint8*>(samples.data());
+  pcm.bytes.assign(bytes, bytes + samples.size() * sizeof(float));
+  return error;
+}
+
+std::string readWav(const std::string& path, Pcm& pcm) {
+  SDL_AudioSpec wav{};
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) return std::string("cannot load the sound: ") + SDL_GetError();
+  pcm.bytes.assign(buf, buf + len);
+  pcm.format = wav.format;
+  pcm.channels = wav.channels;
+  pcm.rate = wav.freq;
+  SDL_FreeWAV(buf);
+  return {};
+}
+
+std::string toDevice(Pcm& pcm, std::vector<float>& out) {
+  SDL_AudioCVT cvt{};
+  if (pcm.channels <= 0 || pcm.channels > 255 ||
+      SDL_BuildAudioCVT(&cvt, pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate, AUDIO_F32SYS,
+                        SoundMixer::kChannels, SoundMixer::kRate) < 0)
+    return std::string("unsupported sound format: ") + SDL_GetError();
+  if (pcm.bytes.empty()) return {};  // a clip without samples: silent
+  const size_t len = pcm.bytes.size();
+  pcm.bytes.resize(len * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+  cvt.buf = pcm.bytes.data();
+  cvt.len = static_cast<int>(len);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return std::string("cannot convert the sound: ") + SDL_GetError();
+  const size_t n = static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len) / sizeof(float);
+  out.resize(n);
+  if (n > 0) std::memcpy(out.data(), pcm.bytes.data(), n * sizeof(float));
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<float>> SoundMixer::loadClip(const std::string& dir, std::string_view name, const Log& error) {
+  for (const char* ext : {".ogg", ".wav"}) {
+    const std::string path = dir + "/" + std::string(name) + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
+    Pcm pcm;
+    std::vector<float> samples;
+    std::string why = std::string_view(ext) == ".ogg" ? readVorbis(path, pcm) : readWav(path, pcm);
+    if (why.empty()) why = toDevice(pcm, samples);
+    if (!why.empty()) {
+      error(path + ": " + why);
+      return std::nullopt;
+    }
+    return samples;
+  }
+  return std::nullopt;
+}
+
+// Loads and converts a clip on first use, so a bad file is reported once.
 const std::vector<float>* SoundMixer::clip(std::string_view name) {
   auto it = clips_.find(name);
-  if (it == clips_.end()) {
-    std::optional<std::vector<float>> samples;
-    const std::string path = audioDir_ + "/" + std::string(name) + ".wav";
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      SDL_AudioSpec wav{};
-      Uint8* buf = nullptr;
-      Uint32 len = 0;
-      SDL_AudioCVT cvt{};
-      if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) {
-        error_(path + ": cannot load the sound: " + SDL_GetError());
-      } else if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, kChannels, kRate) < 0) {
-        error_(path + ": unsupported sound format: " + SDL_GetError());
-        SDL_FreeWAV(buf);
-      } else {
-        std::vector<Uint8> bytes(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-        std::memcpy(bytes.data(), buf, len);
-        SDL_FreeWAV(buf);
-        cvt.buf = bytes.data();
-        cvt.len = static_cast<int>(len);
-        if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-          error_(path + ": cannot convert the sound: " + SDL_GetError());
-        } else {
-          const size_t n = static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len) / sizeof(float);
-          samples.emplace(n);
-          std::memcpy(samples->data(), bytes.data(), n * sizeof(float));
-        }
-      }
-    }
-    it = clips_.emplace(std::string(name), std::move(samples)).first;
-  }
+  if (it == clips_.end()) it = clips_.emplace(std::string(name), loadClip(audioDir_, name, error_)).first;
   return it->second && !it->second->empty() ? &*it->second : nullptr;
 }
 

@@ -1,6 +1,7 @@
-// The desktop host's sound: WAV clips from the audio folder mixed into one SDL audio device.
-// A clip without a file stays silent (sounds are named before they exist); with no audio
-// device everything stays silent and that is logged once.
+// The desktop host's sound: clips from the audio folder (NAME.ogg, or else NAME.wav) mixed into
+// one SDL audio device. A clip without a file stays silent (sounds are named before they exist);
+// a file that cannot be read is logged and stays silent; with no audio device everything stays
+// silent and that is logged once.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,8 @@ class SoundMixer {
  public:
   using Log = std::function<void(std::string_view)>;
 
+  static constexpr int kChannels = 2, kRate = 48000;
+
   SoundMixer(std::string audioDir, Log info, Log error);
   ~SoundMixer();
   SoundMixer(const SoundMixer&) = delete;
@@ -27,6 +30,10 @@ class SoundMixer {
   void stop(unsigned voice);
   // While the window is away the game is paused, and so is its sound.
   void setPaused(bool paused);
+
+  // `dir`/`name`.ogg, or else .wav, as interleaved stereo at kRate. Nothing when neither file
+  // exists, or when the one found cannot be read (that is reported to `error`, naming the file).
+  static std::optional<std::vector<float>> loadClip(const std::string& dir, std::string_view name, const Log& error);
 
  private:
   struct Voice {

@@ -8,10 +8,9 @@
 
 #include <sys/types.h>
 
-namespace lr {
+#include "platform/net/web_address.h"
 
-// An http or https address with a host part and no spaces, control characters or quotes.
-bool isOpenableAddress(std::string_view url);
+namespace lr {
 
 class UrlOpener {
  public:

@@ -23,6 +23,7 @@ bool HeadlessHost::writePrefs(std::string_view contents) {
 
 void HeadlessHost::httpGet(uint64_t id, std::string_view url, HttpKind kind) {
   requests_.push_back({id, std::string(url), kind});
+  if (live_ && reachability_ != Reachability::NotReachable) return live_->get(id, url, kind);
   HttpReply reply;
   auto it = responders_.find(url);
   if (reachability_ == Reachability::NotReachable) {
@@ -39,6 +40,7 @@ void HeadlessHost::httpGet(uint64_t id, std::string_view url, HttpKind kind) {
 }
 
 void HeadlessHost::pollHttp(std::vector<HttpReply>& out) {
+  if (live_) live_->poll(out);
   for (HttpReply& r : queued_) out.push_back(std::move(r));
   queued_.clear();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/prefs_file.h"
 #include "platform/host.h"
+#include "platform/net/curl_http.h"
 
 namespace lr {
 
@@ -32,6 +33,9 @@ class HeadlessHost final : public Host {
   // Every GET of `url` is answered with `reply` (its id filled in) at the start of the next
   // frame. A URL without an entry, or any URL while not reachable, gets a network error.
   void respond(std::string url, HttpReply reply) { responders_[std::move(url)] = std::move(reply); }
+  // Sends GETs over the real network through `client` instead of the table (`--net live`);
+  // replies then come in whatever frame they finish, so such runs are not repeatable.
+  void setLiveHttp(CurlHttp* client) { live_ = client; }
   // Error lines also go to stderr (the runner's default); tests can turn that off.
   void setEchoErrors(bool on) { echoErrors_ = on; }
 
@@ -86,6 +90,7 @@ class HeadlessHost final : public Host {
   PrefsFile* prefsFile_ = nullptr;
   Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
   std::map<std::string, HttpReply, std::less<>> responders_;
+  CurlHttp* live_ = nullptr;
   std::vector<HttpReply> queued_;
   std::vector<Request> requests_;
   std::vector<std::string> openedUrls_;

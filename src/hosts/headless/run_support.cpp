@@ -31,6 +31,28 @@ bool readScript(const std::string& path, std::vector<ScriptCommand>& out) {
   return true;
 }
 
+bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out) {
+  if (!o.adnetFile.empty()) {
+    std::ifstream in(o.adnetFile, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+      complain("--adnet-file " + o.adnetFile + ": cannot read the file");
+      return false;
+    }
+    if (std::string why = out.read(text.str(), o.adnetFile); !why.empty()) {
+      printLine(why);
+      return false;
+    }
+  }
+  for (const std::string& setting : o.adnet)
+    if (std::string why = out.set(setting); !why.empty()) {
+      complain("--adnet: " + why);
+      return false;
+    }
+  return true;
+}
+
 bool loadBuildScenes(Runtime& rt, const RunnerOptions& o) {
   try {
     rt.setBuildScenes(SceneLoader::loadBuildList(o.assetsDir));

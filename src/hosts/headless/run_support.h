@@ -9,6 +9,7 @@
 
 #include "hosts/headless/runner.h"
 #include "hosts/headless/script.h"
+#include "platform/ads/house_ads.h"
 
 namespace lr {
 
@@ -21,6 +22,10 @@ void complain(std::string_view what);
 
 // Reads and parses a script file; false after printing what is wrong.
 bool readScript(const std::string& path, std::vector<ScriptCommand>& out);
+
+// The house-ad server's settings: --adnet-file's lines, then the --adnet options over them;
+// false after printing what is wrong.
+bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out);
 
 // Loads the build list and checks --scene, --until-scene and every scene file; false after
 // printing what is wrong.

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/text_util.h"
+#include "platform/ads/house_ads.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -99,6 +101,12 @@ const OptionSpec kOptions[] = {
        o.online = v == "1";
        return std::nullopt;
      }},
+    {"--net",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       if (v != "canned" && v != "live") return "expected canned or live, got " + quoted(v);
+       o.liveNet = v == "live";
+       return std::nullopt;
+     }},
     {"--assets",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        o.assetsDir = std::string(v);
@@ -107,6 +115,22 @@ const OptionSpec kOptions[] = {
     {"--trace",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        o.trace = std::string(v);
+       return std::nullopt;
+     }},
+    {"--adnet",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       if (std::string why = ads::HouseAdSettings{}.set(v); !why.empty()) return why;
+       o.adnet.emplace_back(v);
+       return std::nullopt;
+     }},
+    {"--adnet-file",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       o.adnetFile = std::string(v);
+       return std::nullopt;
+     }},
+    {"--stats",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       o.stats = std::string(v);
        return std::nullopt;
      }},
     {"--script",
@@ -172,12 +196,15 @@ uint64_t dueFrame(double t, int fps) {
 
 class HeadlessRun {
  public:
-  HeadlessRun(const RunnerOptions& o, const ClassRegistry& classes)
+  HeadlessRun(const RunnerOptions& o, const ClassRegistry& classes, ads::HouseAdSettings adnet)
       : o_(o),
         dt_(1.0f / static_cast<float>(o.fps)),
         rt_(host_, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir}),
         textures_(o.assetsDir, complain),
-        renderer_(textures_, {}, complain) {}
+        renderer_(textures_, {}, complain),
+        adServer_(rt_, std::move(adnet)) {
+    rt_.setTextureStore(&textures_);
+  }
 
 
   int run(std::vector<ScriptCommand> script, InputDriver* driver);
@@ -197,9 +224,11 @@ class HeadlessRun {
   Runtime rt_;
   TextureStore textures_;
   SoftwareRenderer renderer_;
+  std::unique_ptr<CurlHttp> liveHttp_;
   TraceFile trace_{rt_};
   bool releasePointer_ = false;
   bool releaseBack_ = false;
+  ads::HouseAdServer adServer_;  // last: it leaves before the runtime does
 };
 
 // Active objects first, as a tap would find them; then inactive ones, so probes see those too.
@@ -305,6 +334,10 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
   if (!trace_.open(o_.trace)) return 2;
   if (!o_.prefs.empty()) host_.setPrefs(o_.prefs);
   host_.setReachability(o_.online ? Reachability::ViaLocalAreaNetwork : Reachability::NotReachable);
+  if (o_.liveNet) {
+    liveHttp_ = std::make_unique<CurlHttp>();
+    host_.setLiveHttp(liveHttp_.get());
+  }
 
   if (!loadBuildScenes(rt_, o_)) return 2;
 
@@ -360,7 +393,9 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
 int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver) {
   std::vector<ScriptCommand> commands;
   if (!options.script.empty() && !readScript(options.script, commands)) return 2;
-  HeadlessRun run(options, classes);
+  ads::HouseAdSettings adnet;
+  if (!readAdnetSettings(options, adnet)) return 2;
+  HeadlessRun run(options, classes, std::move(adnet));
   return run.run(std::move(commands), driver);
 }
 

@@ -34,11 +34,15 @@ struct RunnerOptions {
   uint64_t seed = 1;
   std::map<std::string, int, std::less<>> prefs;
   bool online = true;
+  bool liveNet = false;  // `--net live`: real HTTP instead of the canned replies (no headless run repeats then)
   std::string assetsDir = LR_ASSETS_DIR;
   std::string trace;   // empty: no trace; "-": standard output
   std::string script;  // empty: no script
   std::vector<ScreenshotRequest> screenshots;
   bool autoplay = false;  // a player plays the whole game (the caller passes the driver)
+  std::string stats;      // window runs: file for the run's timing and memory figures ("-": stdout)
+  std::vector<std::string> adnet;  // `--adnet KEY=VALUE`: how the house-ad server answers
+  std::string adnetFile;           // `--adnet-file FILE`: such settings one a line, under the options
 };
 
 // Game time after which a run without `--until-time` stops.

@@ -33,7 +33,9 @@ void ParticleSystem::spawn(Random& rng) {
   p.velocity = {std::cos(angle) * v, std::sin(angle) * v, 0};
   p.lifetime = lifetime * rng.Range(0.7f, 1.0f);
   p.size = size * rng.Range(0.6f, 1.2f);
-  p.spin = rng.Range(-180.0f, 180.0f);
+  p.spin = rng.Range(-1.0f, 1.0f) < 0 ? -spin : spin;
+  // Spinning particles start at any angle, so a burst of stars does not stand in step.
+  if (spin != 0) p.rotation = rng.Range(0.0f, 360.0f);
   p.color = colors.empty() ? Color{} : colors[static_cast<size_t>(rng.Range(0, static_cast<int>(colors.size())))];
   particles_.push_back(p);
 }

@@ -1,5 +1,6 @@
-// Particle system: a burst or a stream of small coloured quads, simulated by the runtime
-// with its own random stream so effects never change the game's random sequence.
+// Particle system: a burst or a stream of small coloured quads (soft dots, or a picture
+// tinted by each particle's colour), simulated by the runtime with its own random stream so
+// effects never change the game's random sequence.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ class ParticleSystem {
   float gravity = 0;        // world units per second squared, downwards
   float size = 0.15f;
   std::vector<Color> colors{{1, 1, 1, 1}};
+  std::string image;        // PNG under the asset folder drawn for each particle; empty: a soft dot
+  float spin = 0;           // degrees per second; each particle turns one way or the other at random
   int sortingOrder = 100;
   bool playOnAwake = false;
   int maxParticles = 256;

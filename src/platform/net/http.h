@@ -3,7 +3,7 @@
 //
 //   auto req = rt().http().GetText(url);
 //   co_await req;
-//   if (!req.response().networkError) use(req.response().body);
+//   if (req.response().succeeded()) use(req.response().body);
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,10 @@ struct HttpResponse {
   std::string body;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
+
+  // An answer with a 2xx status. Anything else - no answer, an error status, a body over a
+  // limit or a picture that does not decode - is a failed download, whose body is not used.
+  bool succeeded() const { return done && !networkError && status >= 200 && status <= 299; }
 };
 
 class HttpRequest {

@@ -1,8 +1,5 @@
 #include "platform/render/software_renderer.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -74,16 +71,18 @@ void fillRect(RgbaImage& img, int x0, int y0, int x1, int y1, Color c) {
   for (int y = y0 + 1; y < y1; ++y) std::copy(first, first + bytes, img.at(x0, y));
 }
 
-// The texel at (u, v), v up, repeating outside 0..1.
-inline const uint8_t* texelAt(const RgbaImage& t, float u, float v) {
+// Texel coordinates of u and v (v up), repeating outside 0..1.
+inline int texelColumn(const RgbaImage& t, float u) {
   u -= std::floor(u);
-  v -= std::floor(v);
   if (!(u >= 0)) u = 0;  // NaN offsets
-  if (!(v >= 0)) v = 0;
-  const int x = std::min(static_cast<int>(u * static_cast<float>(t.width)), t.width - 1);
-  const int y = std::min(static_cast<int>((1 - v) * static_cast<float>(t.height)), t.height - 1);
-  return t.at(std::max(x, 0), std::max(y, 0));
+  return std::max(std::min(static_cast<int>(u * static_cast<float>(t.width)), t.width - 1), 0);
 }
+inline int texelRow(const RgbaImage& t, float v) {
+  v -= std::floor(v);
+  if (!(v >= 0)) v = 0;
+  return std::max(std::min(static_cast<int>((1 - v) * static_cast<float>(t.height)), t.height - 1), 0);
+}
+inline const uint8_t* texelAt(const RgbaImage& t, float u, float v) { return t.at(texelColumn(t, u), texelRow(t, v)); }
 
 inline float unitByte(uint8_t b) { return b / 255.0f; }
 
@@ -117,6 +116,40 @@ bool filled(float u, float v, float fill, uint8_t method) {
   }
 }
 
+// The pixels that the parallelogram p0 + u*px + v*py (pixel units) may touch within the clip
+// rectangle; empty for a degenerate or non-finite quad.
+struct QuadBounds {
+  int xa = 0, xb = 0, ya = 0, yb = 0;
+  float inv = 0;  // 1 / det(px, py)
+  bool empty() const { return xa >= xb || ya >= yb; }
+};
+
+QuadBounds quadBounds(int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 px, Vec2 py) {
+  const float det = px.x * py.y - px.y * py.x;
+  if (!(std::fabs(det) > 1e-6f) || !std::isfinite(det) || !std::isfinite(p0.x) || !std::isfinite(p0.y)) return {};
+  const float xs[4] = {p0.x, p0.x + px.x, p0.x + py.x, p0.x + px.x + py.x};
+  const float ys[4] = {p0.y, p0.y + px.y, p0.y + py.y, p0.y + px.y + py.y};
+  // Clamped in floats before converting, so far-off quads cannot overflow an int.
+  auto clampTo = [](float v, int lo, int hi) {
+    const float l = static_cast<float>(lo), h = static_cast<float>(hi);
+    return v > l ? (v < h ? v : h) : l;
+  };
+  QuadBounds b;
+  b.xa = static_cast<int>(std::floor(clampTo(*std::min_element(xs, xs + 4), cx0, cx1)));
+  b.xb = static_cast<int>(std::ceil(clampTo(*std::max_element(xs, xs + 4), cx0, cx1)));
+  b.ya = static_cast<int>(std::floor(clampTo(*std::min_element(ys, ys + 4), cy0, cy1)));
+  b.yb = static_cast<int>(std::ceil(clampTo(*std::max_element(ys, ys + 4), cy0, cy1)));
+  b.inv = 1 / det;
+  return b;
+}
+
+inline bool inUnit(float t) { return t >= 0 && t < 1; }
+
+// u and v at the pixel centres of an axis-aligned quad: u follows the column alone and v the
+// row alone (the other term of each is a zero).
+inline float axisU(int x, Vec2 p0, Vec2 py, float inv) { return ((static_cast<float>(x) + 0.5f - p0.x) * py.y) * inv; }
+inline float axisV(int y, Vec2 p0, Vec2 px, float inv) { return (px.x * (static_cast<float>(y) + 0.5f - p0.y)) * inv; }
+
 // Rasterises the parallelogram p0 + u*px + v*py (pixel units) over the clip rectangle:
 // at each pixel centre inside it where cover(u, v) holds, calls paint(pixel, u, v).
 // `oneRun` says the covered pixels of a row are one unbroken run (every shape and fill
@@ -125,35 +158,23 @@ bool filled(float u, float v, float fill, uint8_t method) {
 template <class Cover, class Paint>
 void fillQuad(RgbaImage& img, int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 px, Vec2 py, Cover&& cover,
               Paint&& paint, bool oneRun) {
-  const float det = px.x * py.y - px.y * py.x;
-  if (!(std::fabs(det) > 1e-6f) || !std::isfinite(det) || !std::isfinite(p0.x) || !std::isfinite(p0.y)) return;
-  const float xs[4] = {p0.x, p0.x + px.x, p0.x + py.x, p0.x + px.x + py.x};
-  const float ys[4] = {p0.y, p0.y + px.y, p0.y + py.y, p0.y + px.y + py.y};
-  // Clamped in floats before converting, so far-off quads cannot overflow an int.
-  auto clampTo = [](float v, int lo, int hi) {
-    const float l = static_cast<float>(lo), h = static_cast<float>(hi);
-    return v > l ? (v < h ? v : h) : l;
-  };
-  const int xa = static_cast<int>(std::floor(clampTo(*std::min_element(xs, xs + 4), cx0, cx1)));
-  const int xb = static_cast<int>(std::ceil(clampTo(*std::max_element(xs, xs + 4), cx0, cx1)));
-  const int ya = static_cast<int>(std::floor(clampTo(*std::min_element(ys, ys + 4), cy0, cy1)));
-  const int yb = static_cast<int>(std::ceil(clampTo(*std::max_element(ys, ys + 4), cy0, cy1)));
-  if (xa >= xb || ya >= yb) return;
-  const float inv = 1 / det;
-  auto inUnit = [](float t) { return t >= 0 && t < 1; };
+  const QuadBounds b = quadBounds(cx0, cy0, cx1, cy1, p0, px, py);
+  if (b.empty()) return;
+  const int xa = b.xa, xb = b.xb, ya = b.ya, yb = b.yb;
+  const float inv = b.inv;
 
   if (px.y == 0 && py.x == 0) {
     // Axis-aligned: u follows the column alone and v the row alone (the other term of each
     // is a zero), so u is worked out once per column.
     std::vector<float> us(static_cast<size_t>(xb - xa));
-    for (int x = xa; x < xb; ++x) us[x - xa] = ((static_cast<float>(x) + 0.5f - p0.x) * py.y) * inv;
+    for (int x = xa; x < xb; ++x) us[x - xa] = axisU(x, p0, py, inv);
     // u is monotonic along the row, so the columns inside are one run.
     int c0 = xa, c1 = xb;
     while (c0 < c1 && !inUnit(us[c0 - xa])) ++c0;
     while (c1 > c0 && !inUnit(us[c1 - 1 - xa])) --c1;
     const float* u = us.data() - xa;
     for (int y = ya; y < yb; ++y) {
-      const float v = (px.x * (static_cast<float>(y) + 0.5f - p0.y)) * inv;
+      const float v = axisV(y, p0, px, inv);
       if (!inUnit(v)) continue;
       int l = c0, r = c1;
       if (oneRun) {
@@ -179,6 +200,34 @@ void fillQuad(RgbaImage& img, int cx0, int cy0, int cx1, int cy1, Vec2 p0, Vec2 
       const float u = (dx * py.y - dy * py.x) * inv;
       const float v = (px.x * dy - px.y * dx) * inv;
       if (inUnit(u) && inUnit(v) && cover(u, v)) paint(img.at(x, y), u, v);
+    }
+  }
+}
+
+// An axis-aligned quad showing a picture: the texel column follows the pixel column alone and
+// the texel row the pixel row alone, so each is looked up once per quad or row rather than
+// per pixel. Texel (s, t) for (u, v) is (offU + u' * scaleU, offV + v * scaleV), u' = 1 - u
+// when flipped: the texels fillQuad and texelAt would pick. paint(pixel, texel) blends.
+template <class Paint>
+void sampleAxisQuad(RgbaImage& img, const QuadBounds& b, Vec2 p0, Vec2 px, Vec2 py, const RgbaImage& tex, float offU,
+                    float scaleU, bool flip, float offV, float scaleV, std::vector<int>& columns, Paint&& paint) {
+  int c0 = b.xa, c1 = b.xb;
+  while (c0 < c1 && !inUnit(axisU(c0, p0, py, b.inv))) ++c0;
+  while (c1 > c0 && !inUnit(axisU(c1 - 1, p0, py, b.inv))) --c1;
+  if (c0 >= c1) return;
+  columns.resize(static_cast<size_t>(c1 - c0));
+  for (int x = c0; x < c1; ++x) {
+    const float u = axisU(x, p0, py, b.inv);
+    columns[x - c0] = texelColumn(tex, offU + (flip ? 1 - u : u) * scaleU) * 4;
+  }
+  for (int y = b.ya; y < b.yb; ++y) {
+    const float v = axisV(y, p0, px, b.inv);
+    if (!inUnit(v)) continue;
+    const uint8_t* row = tex.at(0, texelRow(tex, offV + v * scaleV));
+    uint8_t* d = img.at(c0, y);
+    for (const int col : columns) {
+      paint(d, row + col);
+      d += 4;
     }
   }
 }
@@ -223,43 +272,13 @@ class ShapeCover {
   bool core_ = false;
 };
 
-// UTF-8 to code points; a malformed byte becomes U+FFFD.
-template <class F>
-void forEachCodePoint(std::string_view s, F&& f) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
-    char32_t cp = n == 0 ? c : n == 1 ? c & 0x1f : n == 2 ? c & 0x0f : c & 0x07;
-    bool ok = n >= 0 && i + static_cast<size_t>(n) < s.size();
-    for (int k = 1; ok && k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (cc >> 6) == 0x2;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    if (!ok) {
-      f(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    f(cp);
-    i += static_cast<size_t>(n) + 1;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- text
 
-// One line of text rendered at a pixel size: white pixels whose alpha is the glyph coverage.
-struct TextLine {
-  RgbaImage bitmap;
-  float left = 0;     // pixels from the bitmap's left edge to the pen's start
-  float advance = 0;  // pen travel, the width used for alignment
-};
-
+// The glyph source, opened on first use, and the lines it has rendered.
 struct SoftwareRenderer::Text {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
+  std::unique_ptr<GlyphSource> source;
   bool failed = false;
 
   struct Key {
@@ -288,83 +307,19 @@ struct SoftwareRenderer::Text {
   };
   std::unordered_map<Key, TextLine, KeyHash, KeyEq> cache;
 
-  ~Text() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-  }
-
   bool open(const std::string& path, const ErrorLog& error) {
-    if (face) return true;
+    if (source) return true;
     if (failed) return false;
-    failed = true;
-    if (FT_Init_FreeType(&library) != 0) {
-      if (error) error("text not drawn: the font engine did not start");
-      return false;
-    }
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
-      face = nullptr;
-      if (error) error("text not drawn: cannot open font " + path);
-      return false;
-    }
-    failed = false;
-    return true;
+    source = openGlyphSource(path, error);
+    failed = !source;
+    return !failed;
   }
 
   const TextLine& line(std::string_view text, int px) {
     if (auto it = cache.find(KeyView{text, px}); it != cache.end()) return it->second;
     // Texts change rarely (counters, labels); a bound keeps a ticking counter from growing it.
     if (cache.size() >= 256) cache.clear();
-    return cache.emplace(Key{std::string(text), px}, render(text, px)).first->second;
-  }
-
-  TextLine render(std::string_view text, int px) {
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
-    const float ascent = static_cast<float>(face->size->metrics.ascender) / 64.0f;
-    const float descent = static_cast<float>(face->size->metrics.descender) / 64.0f;
-    // First pass: extent of the inked pixels and of the pen.
-    float pen = 0, minX = 0, maxX = 0;
-    forEachCodePoint(text, [&](char32_t cp) {
-      if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) != 0) return;
-      FT_GlyphSlot g = face->glyph;
-      const float left = pen + static_cast<float>(g->metrics.horiBearingX) / 64.0f;
-      minX = std::min(minX, left);
-      maxX = std::max(maxX, left + static_cast<float>(g->metrics.width) / 64.0f);
-      pen += static_cast<float>(g->advance.x) / 64.0f;
-    });
-    maxX = std::max(maxX, pen);
-    TextLine out;
-    out.left = -std::floor(minX);
-    out.advance = pen;
-    const int w = static_cast<int>(std::ceil(maxX) + out.left) + 1;
-    const int h = static_cast<int>(std::ceil(ascent - descent));
-    // A line wider than a few screens is not drawn rather than given a huge bitmap.
-    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > (int64_t{1} << 24)) return out;
-    out.bitmap = RgbaImage(w, h);
-    for (size_t i = 0; i < out.bitmap.pixels.size(); i += 4) std::fill_n(&out.bitmap.pixels[i], 3, uint8_t{255});
-    // Second pass: each glyph's coverage into the alpha channel.
-    pen = out.left;
-    const int baseline = static_cast<int>(std::round(ascent));
-    forEachCodePoint(text, [&](char32_t cp) {
-      if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return;
-      FT_GlyphSlot g = face->glyph;
-      const FT_Bitmap& b = g->bitmap;
-      if (b.pixel_mode == FT_PIXEL_MODE_GRAY && b.pitch > 0) {
-        const int gx = static_cast<int>(std::round(pen)) + g->bitmap_left;
-        const int gy = baseline - g->bitmap_top;
-        for (int row = 0; row < static_cast<int>(b.rows); ++row) {
-          const int y = gy + row;
-          if (y < 0 || y >= h) continue;
-          for (int col = 0; col < static_cast<int>(b.width); ++col) {
-            const int x = gx + col;
-            if (x < 0 || x >= w) continue;
-            uint8_t& a = out.bitmap.at(x, y)[3];
-            a = std::max(a, b.buffer[row * b.pitch + col]);
-          }
-        }
-      }
-      pen += static_cast<float>(g->advance.x) / 64.0f;
-    });
-    return out;
+    return cache.emplace(Key{std::string(text), px}, source->render(text, px)).first->second;
   }
 };
 
@@ -376,6 +331,7 @@ SoftwareRenderer::SoftwareRenderer(TextureStore& textures, RendererSettings sett
 SoftwareRenderer::~SoftwareRenderer() = default;
 
 void SoftwareRenderer::render(const DrawList& list, RgbaImage& target) {
+  textures_.beginFrame();
   if (target.width <= 0 || target.height <= 0) target = RgbaImage(kDefaultWidth, kDefaultHeight);
   const int W = target.width, H = target.height;
 
@@ -424,6 +380,28 @@ void SoftwareRenderer::drawItem(const DrawItem& item, RgbaImage& target) {
   if (tex) {
     const Vec2 off = item.uvOffset, tiling = item.uvTiling;
     const bool flip = item.flipX;
+    if (px.y == 0 && py.x == 0 && !(fill < 1)) {
+      const QuadBounds b = quadBounds(view_.x0, view_.y0, view_.x1, view_.y1, p0, px, py);
+      if (b.empty()) return;
+      auto sample = [&](auto&& paint) {
+        sampleAxisQuad(target, b, p0, px, py, *tex, off.x, tiling.x, flip, off.y, tiling.y, columns_, paint);
+      };
+      if (tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1) {
+        // Untinted: an opaque texel is copied as it is (what blend() makes of it), a clear one
+        // leaves the pixel alone.
+        sample([](uint8_t* d, const uint8_t* t) {
+          if (t[3] == 255)
+            std::memcpy(d, t, 4);
+          else if (t[3] != 0)
+            blend(d, {unitByte(t[0]), unitByte(t[1]), unitByte(t[2]), unitByte(t[3])});
+        });
+      } else {
+        sample([&](uint8_t* d, const uint8_t* t) {
+          blend(d, Rgba{unitByte(t[0]), unitByte(t[1]), unitByte(t[2]), unitByte(t[3])} * tint);
+        });
+      }
+      return;
+    }
     quad(survives, [&](uint8_t* d, float u, float v) {
       const float su = flip ? 1 - u : u;
       blend(d, texel(*tex, off.x + su * tiling.x, off.y + v * tiling.y) * tint);
@@ -471,13 +449,19 @@ void SoftwareRenderer::drawText(const DrawItem& item, RgbaImage& target) {
   const Vec2 p0 = view_.point(item.origin) - ux * (anchor + line.left) - uy * (bh / 2);
   const Rgba color = toRgba(item.shapeColor) * item.tint;
   const RgbaImage& bmp = line.bitmap;
+  auto paint = [&](uint8_t* d, const uint8_t* t) {
+    if (t[3] == 0) return;
+    Rgba c = color;
+    c.a *= unitByte(t[3]);
+    blend(d, c);
+  };
+  if (ux.y == 0 && uy.x == 0) {
+    const QuadBounds b = quadBounds(view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh);
+    if (!b.empty()) sampleAxisQuad(target, b, p0, ux * bw, uy * bh, bmp, 0, 1, false, 0, 1, columns_, paint);
+    return;
+  }
   fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh, [](float, float) { return true; },
-      [&](uint8_t* d, float u, float v) {
-        Rgba c = color;
-        c.a *= unitByte(texelAt(bmp, u, v)[3]);
-        blend(d, c);
-      },
-      true);
+      [&](uint8_t* d, float u, float v) { paint(d, texelAt(bmp, u, v)); }, true);
 }
 
 }  // namespace lr

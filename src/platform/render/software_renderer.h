@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/glyph_source.h"
 #include "platform/render/png_io.h"
 #include "platform/render/texture_store.h"
 
@@ -36,9 +38,10 @@ class SoftwareRenderer {
   // Draws at the size of `target`; an empty target is first made kDefaultWidth x kDefaultHeight.
   // Items are drawn in list order (the runtime has sorted them), each blended over the last.
   void render(const DrawList& list, RgbaImage& target);
+  TextureStore& textures() { return textures_; }
 
  private:
-  struct Text;  // FreeType state and the cache of rendered lines
+  struct Text;  // the glyph source and the cache of rendered lines
   void drawItem(const DrawItem& item, RgbaImage& target);
   void drawText(const DrawItem& item, RgbaImage& target);
 
@@ -46,6 +49,7 @@ class SoftwareRenderer {
   RendererSettings settings_;
   ErrorLog error_;
   std::unique_ptr<Text> text_;
+  std::vector<int> columns_;  // texel columns of the quad being drawn, kept between frames
   // Per-render mapping from world units to pixels (y down) and the camera's pixel rectangle.
   struct View {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

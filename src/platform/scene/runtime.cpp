@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/net/web_address.h"
+#include "platform/render/texture_store.h"
 #include "platform/scene/scene_file.h"
 
 namespace lr {
@@ -129,6 +131,13 @@ void Runtime::doLoadScene() {
   }
   for (Slot& sl : slots_)
     if (sl.obj && sl.obj->order_ >= firstOrder) sl.obj->origin_ = scene.get();
+  std::vector<std::string> pictures;
+  for (const auto& c : scene->collections)
+    for (const SpriteDef& d : c->sprites)
+      if (!d.image.empty()) pictures.push_back(d.image);
+  for (const auto& m : scene->materials)
+    if (!m->texture.empty()) pictures.push_back(m->texture);
+  host_.preparePictures(pictures);
   loadedScenes_.push_back(std::move(scene));
   processDestroys();  // copies of persistent singletons remove themselves in the frame they appear
 
@@ -501,12 +510,17 @@ void Runtime::sweepTimers() {
 
 void Runtime::step(float dt) {
   ++frame_;
+  if (modal_) {
+    modalStep(dt);
+    return;
+  }
   dt_ = dt;
   time_ += dt;
   trace_.setClock(time_, frame_);
   if (sceneIndex_ < 0 && pendingScene_ >= 0) doLoadScene();
 
   http_->deliver();
+  if (overlay_) overlay_->beginFrame(dt);
   input_ = host_.input();
   const bool back = input_.backDown;
   backUp_ = prevBackDown_ && !back;
@@ -891,6 +905,14 @@ void Runtime::buildDrawList() {
         it.origin = {p.position.x - h, p.position.y - h};
         it.axisX = {p.size, 0};
         it.axisY = {0, p.size};
+        if (p.rotation != 0) {
+          // Turned about the particle's centre.
+          const float c = std::cos(p.rotation * kDegToRad), s = std::sin(p.rotation * kDegToRad);
+          it.axisX = {p.size * c, p.size * s};
+          it.axisY = {-p.size * s, p.size * c};
+          it.origin = {p.position.x - h * (c - s), p.position.y - h * (s + c)};
+        }
+        if (!o->particles->image.empty()) it.image = &o->particles->image;
         it.tint = p.color;
         it.shapeColor = {1, 1, 1, 1};
         it.shape = 2;
@@ -915,6 +937,35 @@ void Runtime::buildDrawList() {
   });
   drawList_.items.clear();
   for (const DrawKey& k : drawKeys_) drawList_.items.push_back(items[k.index]);
+  if (overlay_) overlay_->draw(drawList_.items, camera_);
+}
+
+void Runtime::setModal(bool on) {
+  if (on == modal_) return;
+  modal_ = on;
+  trace_.event("modal").boolean("on", on);
+  host_.pauseSounds(on);
+}
+
+// A frame under a full-screen overlay: game time stands still and no scene phase runs; the
+// overlay gets the frame, the pointer and the top of the picture. Back-key presses are
+// swallowed so that none fires when the overlay goes.
+void Runtime::modalStep(float dt) {
+  dt_ = 0;
+  trace_.setClock(time_, frame_);
+  if (overlay_) overlay_->beginFrame(dt);
+  input_ = host_.input();
+  prevBackDown_ = input_.backDown;
+  backUp_ = backDownEdge_ = false;
+  const bool down = input_.pointerDown;
+  const bool pressEdge = down && !prevPointerDown_, releaseEdge = !down && prevPointerDown_;
+  prevPointerDown_ = down;
+  if (pressEdge || releaseEdge) pressed_ = {};  // the scene's press does not outlive the overlay
+  if (overlay_) overlay_->pointer(input_.pointer, down, pressEdge, releaseEdge);
+  if (host_.wantsFrame()) {
+    buildDrawList();
+    host_.present(drawList_);
+  }
 }
 
 // ---------------------------------------------------------------- platform
@@ -930,6 +981,10 @@ void Runtime::error(std::string_view line) {
 }
 
 void Runtime::OpenURL(std::string_view url) {
+  if (!isOpenableAddress(url)) {
+    error("openUrl: refused an address that is not http or https: " + std::string(url));
+    return;
+  }
   trace_.event("open_url").str("url", url);
   host_.openUrl(url);
 }
@@ -949,6 +1004,19 @@ void Runtime::notifyQuitting() {
     Behaviour* c = behaviours_[i];
     if (!c->removed_) dispatch(c->classInfo().name, "onApplicationQuit", [&] { c->onApplicationQuit(); });
   }
+}
+
+unsigned Runtime::addTexture(int width, int height, std::vector<uint8_t> rgba) {
+  const unsigned id = nextTexture_++;
+  trace_.event("texture").integer("id", id).integer("width", width).integer("height", height);
+  if (textures_) {
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels = std::move(rgba);
+    textures_->put(id, std::move(img));
+  }
+  return id;
 }
 
 Reachability Runtime::internetReachability() { return host_.reachability(); }

@@ -4,7 +4,7 @@
 // platform only through Host.
 //
 // One frame (step):
-//   0. HTTP replies delivered; input edges derived from the host's state
+//   0. HTTP replies delivered; the overlay's frame start; input edges derived from the host's state
 //   1. fixed steps of 0.02 s: trigger enter / stay / exit
 //   2. pointer: press to the topmost collider, drag every frame while held, release to the
 //      pressed object; tap buttons and UI buttons on release over the pressed object
@@ -62,6 +62,22 @@ struct Camera {
 };
 
 class SceneLoader;
+class TextureStore;
+
+// A layer above the scene, run by the platform rather than by scene objects (the ad networks'
+// banners and full-screen ads). It hears the start of every frame, even while game time
+// stands still; its draw items go after the scene's. While the runtime is modal the overlay
+// alone gets the pointer.
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // The first thing of every frame, `dt` the frame's real step: deliver what is due.
+  virtual void beginFrame(float dt) = 0;
+  // Modal frames only: the pointer in screen pixels, its state and this frame's edges.
+  virtual void pointer(Vec2 screen, bool down, bool pressed, bool released) = 0;
+  // Appends to the sorted list of a frame that is shown.
+  virtual void draw(std::vector<DrawItem>& items, const Camera& camera) = 0;
+};
 
 class Runtime {
  public:
@@ -183,6 +199,19 @@ class Runtime {
 
   const DrawList& drawList() const { return drawList_; }
 
+  // The overlay (null for none). While modal - a full-screen ad shows - game time, the
+  // scene's frame and the sounds pause and the pointer goes to the overlay only.
+  void setOverlay(Overlay* overlay) { overlay_ = overlay; }
+  Overlay* overlay() const { return overlay_; }
+  void setModal(bool on);
+  bool modal() const { return modal_; }
+
+  // Downloaded pictures: the host run hands over the renderer's texture store; a picture
+  // added here goes into it under a new id, which a UiImage's textureId then names. Without a
+  // store (runs that draw nothing) the id is still given and the pixels are dropped.
+  void setTextureStore(TextureStore* store) { textures_ = store; }
+  unsigned addTexture(int width, int height, std::vector<uint8_t> rgba);
+
  private:
   friend class SceneLoader;
   struct Slot {
@@ -214,6 +243,7 @@ class Runtime {
   void timersPhase();
   void endOfFrame();
   void buildDrawList();
+  void modalStep(float dt);
   void destroyNow(GameObject& obj);
   void processDestroys();
   void compactBehaviours();
@@ -296,6 +326,10 @@ class Runtime {
   bool quit_ = false;
   bool quittingNotified_ = false;
   unsigned nextVoice_ = 1;
+  TextureStore* textures_ = nullptr;
+  unsigned nextTexture_ = 1;
+  Overlay* overlay_ = nullptr;
+  bool modal_ = false;
   DrawList drawList_;
   std::vector<DrawItem> drawScratch_;  // items in scene order, before sorting
   struct DrawKey {

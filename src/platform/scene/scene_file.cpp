@@ -601,7 +601,7 @@ struct SceneLoader::Parser {
   std::unique_ptr<ParticleSystem> parseParticles(const json& j, const std::string& where) const {
     const Node n(file, j, where,
                  {"preset", "burst", "rate", "duration", "loop", "lifetime", "speed", "spread", "direction",
-                  "gravity", "size", "colors", "order", "playOnAwake"});
+                  "gravity", "size", "colors", "image", "spin", "order", "playOnAwake"});
     auto p = std::make_unique<ParticleSystem>();
     p->preset = n.get("preset", p->preset, toString);
     p->burst = n.get("burst", p->burst, toCount);
@@ -615,6 +615,8 @@ struct SceneLoader::Parser {
     p->gravity = n.get("gravity", p->gravity, toFloat);
     p->size = n.get("size", p->size, toNonNegative);
     p->colors = n.get("colors", p->colors, listOf(toColor, 1));
+    p->image = n.get("image", p->image, toString);
+    p->spin = n.get("spin", p->spin, toNonNegative);
     p->sortingOrder = n.get("order", p->sortingOrder, toInt);
     p->playOnAwake = n.get("playOnAwake", p->playOnAwake, toBool);
     return p;

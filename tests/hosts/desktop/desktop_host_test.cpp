@@ -150,8 +150,9 @@ TEST_F(DesktopHostEvents, PausesWhileAwayAndClosingEndsTheLoop) {
   EXPECT_FALSE(host_->pollEvents());
 }
 
+// An address the HTTP client refuses is answered without the network, by the next poll.
 TEST_F(DesktopHostEvents, HttpAnswersWithANetworkErrorNextPoll) {
-  host_->httpGet(7, "https://example.com/x", HttpKind::Text);
+  host_->httpGet(7, "file:///etc/passwd", HttpKind::Text);
   std::vector<HttpReply> replies;
   host_->pollHttp(replies);
   ASSERT_EQ(replies.size(), 1u);

@@ -74,12 +74,12 @@ TEST_F(HostFixture, WithoutPreferencesThereIsNoFile) {
 }
 
 TEST_F(HostFixture, SideEffectsAreRecorded) {
-  rt.OpenURL("market://details?id=x");
+  rt.OpenURL("https://example.com/app");
   rt.setCursorVisible(false);
   rt.info("hello");
   rt.error("oops");
   rt.Quit();
-  EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{"market://details?id=x"}));
+  EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{"https://example.com/app"}));
   EXPECT_FALSE(host.cursorVisible());
   EXPECT_TRUE(host.quitCalled());
   EXPECT_EQ(host.infoLines(), (std::vector<std::string>{"hello"}));

@@ -198,6 +198,28 @@ TEST_F(RenderFixture, ParticlesAreSoftDots) {
   EXPECT_EQ(pixel(img, 470, 278), kClear);  // outside the circle
 }
 
+TEST_F(RenderFixture, ParticlesWithAPictureDrawItTintedInsteadOfTheDot) {
+  // White, with the lower right texel transparent.
+  RgbaImage white(2, 2);
+  std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
+  white.pixels[15] = 0;
+  std::string why;
+  ASSERT_TRUE(writePng(dir.path("star.png"), white, why)) << why;
+  const std::string path = "star.png";
+  DrawItem p = shapeItem({0, 0}, {1, 1}, {1, 1, 1, 1}, 2);
+  p.kind = DrawKind::Particle;
+  p.image = &path;
+  p.tint = {1, 0, 0, 1};
+  RgbaImage img = draw({p});
+  EXPECT_EQ(pixel(img, 465, 275), (Px{255, 0, 0, 255}));  // a corner, outside where the dot would be
+  EXPECT_EQ(pixel(img, 540, 345), kClear);                 // the transparent texel
+
+  p.tint.a = 0.5f;  // fading with the particle's age
+  img = draw({p});
+  EXPECT_TRUE(near(pixel(img, 465, 275), Px{198, 100, 118, 255}));
+  EXPECT_TRUE(errors.empty());
+}
+
 // A 2 x 2 texture: red, green on the top row; blue, white (half transparent) below.
 RgbaImage quadrants() {
   RgbaImage t(2, 2);
@@ -433,6 +455,34 @@ TEST(TextureStoreTest, RefusesPicturesWhoseBufferDoesNotMatchTheirSize) {
   EXPECT_TRUE(store.put(1, quadrants()));
   ASSERT_NE(store.byId(1), nullptr);
   EXPECT_EQ(store.byId(1)->width, 2);
+}
+
+// Files beyond the memory budget: the least recently used go (never one of the current frame)
+// and are read again when they show once more; an unreadable file is reported once only.
+TEST(TextureStoreTest, KeepsFilesWithinItsBudgetAndReadsLetGoFilesAgain) {
+  test::TempDir dir;
+  std::string why;
+  for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(writePng(dir.path(name), quadrants(), why)) << why;
+  std::vector<std::string> errors;
+  TextureStore store(dir.path(""), [&](std::string_view e) { errors.emplace_back(e); });
+  const size_t one = quadrants().pixels.size();
+  store.setBudget(2 * one);
+
+  store.preload({"a.png", "b.png"});
+  EXPECT_EQ(store.bytesKept(), 2 * one);
+  store.beginFrame();
+  ASSERT_NE(store.byPath("b.png"), nullptr);
+  ASSERT_NE(store.byPath("c.png"), nullptr);  // "a.png", unused in this frame, goes
+  EXPECT_EQ(store.bytesKept(), 2 * one);
+  EXPECT_NE(store.byPath("a.png"), nullptr);  // read again; all three are this frame's now
+  EXPECT_EQ(store.bytesKept(), 3 * one);
+
+  EXPECT_EQ(store.byPath("missing.png"), nullptr);
+  store.beginFrame();
+  store.byPath("a.png");
+  store.beginFrame();
+  EXPECT_EQ(store.byPath("missing.png"), nullptr);
+  EXPECT_EQ(errors.size(), 1u);
 }
 
 }  // namespace

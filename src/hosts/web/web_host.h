@@ -1,0 +1,74 @@
+// The browser host: the page's canvas, pointer, keys, Web Audio, localStorage and fetch.
+// The draw list is drawn by the software renderer into a picture at the design size, which
+// the page puts on its canvas; the page's CSS scales and letterboxes it. The page's script
+// (web/boot.js, the `LR` object) does the browser side of every call made here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/render/software_renderer.h"
+
+namespace lr {
+
+class WebHost final : public Host {
+ public:
+  explicit WebHost(SoftwareRenderer& renderer);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // The page is in portrait or hidden: the game's time and sound stand still.
+  bool paused() const;
+  // Sets the state of the one pointer (touch or mouse), in design pixels, origin bottom-left.
+  void pointer(Vec2 design, bool down);
+  // Whether the coming step's frame is drawn (a run of several steps per shown frame draws
+  // only its last one).
+  void setDrawing(bool on) { drawing_ = on; }
+  // Escape, from the page's key events.
+  void escape(bool down) {
+    escapeDown_ = down;
+    backPressed_ = backPressed_ || down;
+  }
+  // The browser's back gesture: the back key is down for the next frame and up after it.
+  void backGesture() { backPressed_ = true; }
+
+  // --- Host ---
+  InputState input() override;
+  bool wantsFrame() const override { return drawing_ && !paused(); }
+  void present(const DrawList& list) override;
+  void playSound(unsigned voice, std::string_view clip, bool loop, float volume) override;
+  void stopSound(unsigned voice) override;
+  std::optional<std::string> readPrefs() override;
+  bool writePrefs(std::string_view contents) override;
+  void preserveCorruptPrefs() override;
+  void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;
+  void pollHttp(std::vector<HttpReply>& out) override;
+  void openUrl(std::string_view url) override;
+  void quit() override;
+  Reachability reachability() override;
+  // The page already fills the screen; browsers allow full screen only from a gesture.
+  void setFullScreen(bool) override {}
+  void setCursorVisible(bool visible) override;
+  void logInfo(std::string_view line) override;
+  void logError(std::string_view line) override;
+
+  // A reply from the page's fetch, queued for the next frame.
+  void httpDone(HttpReply reply) { replies_.push_back(std::move(reply)); }
+
+ private:
+  SoftwareRenderer& renderer_;
+  RgbaImage picture_;
+  InputState input_;
+  // Went down since the last frame: a press and its release between two frames still count.
+  bool pressed_ = false, backPressed_ = false;
+  bool escapeDown_ = false;
+  bool drawing_ = true;
+  std::vector<HttpReply> replies_;
+};
+
+}  // namespace lr

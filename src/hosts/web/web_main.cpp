@@ -1,0 +1,210 @@
+// laptop-rescue in the browser. The page (web/boot.js) writes the scene files into the
+// virtual file system and hands over the decoded pictures, then calls main with the options
+// of its address: `--trace` (?trace=1) writes the trace to the console; `--autoplay`
+// (?autoplay=1) plays the whole game, with the trace; `--steps N` (?steps=N) runs N fixed
+// steps per shown frame, so a test plays the walkthrough faster than real time. Autoplay
+// runs use the headless runner's fixed step, so they take the same course as there.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/autoplay.h"
+#include "game/register.h"
+#include "hosts/web/web_host.h"
+#include "platform/ads/house_ads.h"
+#include "platform/analytics/analytics_sdk.h"
+#include "platform/render/software_renderer.h"
+#include "platform/render/texture_store.h"
+#include "platform/scene/runtime.h"
+#include "platform/scene/scene_file.h"
+
+EM_JS(void, lr_js_frame_work, (double ms), { LR.frameWork(ms); });
+EM_JS(void, lr_js_finished, (int code), { LR.finished(code); });
+EM_JS(void, lr_js_trace, (const char* line, int len), { console.log(UTF8ToString(line, len)); });
+EM_JS(void, lr_js_analytics, (const char* line, int len), { LR.analytics(UTF8ToString(line, len)); });
+
+namespace lr {
+
+namespace {
+
+constexpr double kMaxFrameTime = 0.1;  // a longer stall (a hidden tab) is not replayed as one step
+constexpr float kFixedStep = 1.0f / 60;
+
+struct WebOptions {
+  bool autoplay = false;
+  bool trace = false;
+  int steps = 1;
+};
+
+WebOptions parseArgs(int argc, char** argv) {
+  WebOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--autoplay") o.autoplay = o.trace = true;
+    if (arg == "--trace") o.trace = true;
+    if (arg == "--steps" && i + 1 < argc) o.steps = std::clamp(std::atoi(argv[++i]), 1, 1000);
+  }
+  return o;
+}
+
+void printError(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+class WebGame {
+ public:
+  WebGame(const WebOptions& o, const ClassRegistry& classes)
+      : o_(o),
+        textures_(LR_ASSETS_DIR, printError),
+        renderer_(textures_, {}, printError),
+        host_(renderer_),
+        rt_(host_, classes, RuntimeConfig{.seed = 1, .assetsDir = LR_ASSETS_DIR}),
+        analytics_([](std::string line) { lr_js_analytics(line.data(), static_cast<int>(line.size())); }),
+        adServer_(rt_) {
+    rt_.setTextureStore(&textures_);
+    AnalyticsSdk::setCurrent(&analytics_);
+  }
+
+  WebHost& host() { return host_; }
+
+  // Loads the build list and checks every scene file; false after printing what is wrong.
+  bool start() {
+    try {
+      rt_.setBuildScenes(SceneLoader::loadBuildList(LR_ASSETS_DIR));
+    } catch (const SceneError& e) {
+      printError(e.message);
+      return false;
+    }
+    for (const SceneEntry& e : rt_.buildScenes())
+      if (auto err = SceneLoader::validate(e.file, rt_.classes())) {
+        printError(err->message);
+        return false;
+      }
+    if (o_.trace)
+      rt_.trace().setSink([](std::string_view line) { lr_js_trace(line.data(), static_cast<int>(line.size())); });
+    rt_.LoadScene(0);
+    last_ = emscripten_get_now();
+    return true;
+  }
+
+  // An exception that escapes a frame ends the game with its text in the console, rather
+  // than leaving the page's loop to die silently.
+  void frame() {
+    try {
+      runFrame();
+    } catch (const std::exception& e) {
+      printError(std::string("laptop-rescue: stopped: ") + e.what());
+      end(2);
+    }
+  }
+
+ private:
+  void runFrame() {
+    const double now = emscripten_get_now();
+    const double elapsed = (now - last_) / 1000;
+    last_ = now;
+    if (host_.paused()) return;  // the time away is not game time
+    if (o_.autoplay) {
+      for (int i = 0; i < o_.steps && !over_; ++i) {
+        player_.beforeFrame(rt_, driven_);
+        host_.pointer(driven_.pointer, driven_.pointerDown);
+        host_.escape(driven_.backDown);
+        host_.setDrawing(i + 1 == o_.steps);
+        step(kFixedStep);
+        if (std::optional<int> code = player_.afterFrame(rt_)) end(*code);
+      }
+    } else {
+      step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+    }
+    lr_js_frame_work(emscripten_get_now() - now);
+  }
+
+  void step(float dt) {
+    rt_.step(dt);
+    if (!rt_.fatalError().empty()) end(2);  // the runtime has logged it
+    else if (rt_.quitRequested()) end(0);
+  }
+
+  void end(int code) {
+    if (over_) return;
+    over_ = true;
+    rt_.notifyQuitting();
+    emscripten_cancel_main_loop();
+    lr_js_finished(code);
+  }
+
+  const WebOptions o_;
+  TextureStore textures_;
+  SoftwareRenderer renderer_;
+  WebHost host_;
+  Runtime rt_;
+  AnalyticsSdk analytics_;
+  ads::HouseAdServer adServer_;  // after the runtime: it leaves before the runtime does
+  game::Autoplay player_;
+  InputState driven_;
+  double last_ = 0;
+  bool over_ = false;
+};
+
+// The page's game: made by main, never destroyed (the page ends it).
+WebGame* theGame = nullptr;
+
+}  // namespace
+
+}  // namespace lr
+
+extern "C" {
+
+// The one pointer (touch or mouse) from the page, in design pixels (origin bottom-left).
+EMSCRIPTEN_KEEPALIVE void lr_web_pointer(float x, float y, int down) {
+  if (lr::theGame) lr::theGame->host().pointer({x, y}, down != 0);
+}
+
+// The browser's back gesture.
+EMSCRIPTEN_KEEPALIVE void lr_web_back() {
+  if (lr::theGame) lr::theGame->host().backGesture();
+}
+
+// A finished fetch: `error` set for no answer (refused, timed out, over a limit, undecodable);
+// otherwise the status, and the body (text) or the RGBA pixels of `width` x `height` (image).
+EMSCRIPTEN_KEEPALIVE void lr_web_http_done(double id, int status, const char* error, const uint8_t* body, int len,
+                                           int width, int height) {
+  if (!lr::theGame) return;
+  lr::HttpReply r;
+  r.id = static_cast<uint64_t>(id);
+  r.status = status;
+  r.networkError = error != nullptr;
+  if (error) r.error = error;
+  if (body && len > 0) {
+    if (width > 0 && height > 0 && static_cast<int64_t>(width) * height * 4 == len) {
+      r.width = width;
+      r.height = height;
+      r.rgba.assign(body, body + len);
+    } else {
+      r.body.assign(reinterpret_cast<const char*>(body), static_cast<size_t>(len));
+    }
+  }
+  lr::theGame->host().httpDone(std::move(r));
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  static lr::ClassRegistry registry;
+  lr::game::registerGameClasses(registry);
+  lr::theGame = new lr::WebGame(lr::parseArgs(argc, argv), registry);
+  if (!lr::theGame->start()) {
+    lr_js_finished(2);
+    return 2;
+  }
+  emscripten_set_main_loop([] { lr::theGame->frame(); }, 0, false);
+  return 0;
+}

@@ -1,0 +1,44 @@
+#include "hosts/web/web_pictures.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/png_io.h"
+
+namespace lr {
+
+namespace {
+
+std::unordered_map<std::string, RgbaImage>& pictures() {
+  static std::unordered_map<std::string, RgbaImage> byPath;
+  return byPath;
+}
+
+}  // namespace
+
+// A copy: the texture store may let a picture go and read it again later.
+std::optional<RgbaImage> readPng(const std::string& path, std::string& error) {
+  auto it = pictures().find(path);
+  if (it == pictures().end()) {
+    error = path + ": not among the pictures the page loaded";
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+bool writePng(const std::string& path, const RgbaImage&, std::string& error) {
+  error = path + ": the browser build writes no files";
+  return false;
+}
+
+}  // namespace lr
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_web_put_picture(const char* path, int width, int height, const uint8_t* rgba) {
+  if (!path || width <= 0 || height <= 0 || !rgba) return;
+  lr::RgbaImage img(width, height);
+  std::copy_n(rgba, img.pixels.size(), img.pixels.begin());
+  lr::pictures()[path] = std::move(img);
+}

@@ -1,0 +1,200 @@
+#include "platform/net/curl_http.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <curl/curl.h>
+
+#include "platform/net/image_decode.h"
+#include "platform/net/web_address.h"
+
+namespace lr {
+
+namespace {
+
+struct Transfer {
+  uint64_t id = 0;
+  HttpKind kind = HttpKind::Text;
+  std::string url;
+  size_t limit = 0;
+  std::string body;
+  bool overLimit = false;
+  CURL* easy = nullptr;
+};
+
+size_t onBody(char* data, size_t size, size_t n, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t len = size * n;
+  if (t.body.size() + len > t.limit) {
+    t.overLimit = true;
+    return 0;  // anything short of len ends the transfer with a write error
+  }
+  t.body.append(data, len);
+  return len;
+}
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct CurlHttp::Worker {
+  explicit Worker(HttpLimits l) : limits(l), multi(curl_multi_init()) { thread = std::thread([this] { run(); }); }
+  ~Worker() {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    curl_multi_wakeup(multi);
+    thread.join();
+    for (auto& t : active) {
+      curl_multi_remove_handle(multi, t->easy);
+      curl_easy_cleanup(t->easy);
+    }
+    curl_multi_cleanup(multi);
+  }
+
+  void run();
+  void begin(std::unique_ptr<Transfer> t);
+  HttpReply finish(Transfer& t, CURLcode result);
+
+  const HttpLimits limits;
+  CURLM* const multi;
+  std::thread thread;
+  std::mutex m;  // guards incoming, done and stop
+  std::vector<std::unique_ptr<Transfer>> incoming;
+  std::vector<HttpReply> done;
+  bool stop = false;
+  std::vector<std::unique_ptr<Transfer>> active;  // the worker's own
+};
+
+void CurlHttp::Worker::begin(std::unique_ptr<Transfer> t) {
+  CURL* e = curl_easy_init();
+  if (!e) {
+    HttpReply r;
+    r.id = t->id;
+    r.networkError = true;
+    r.error = "cannot start a transfer for " + t->url;
+    std::lock_guard lock(m);
+    done.push_back(std::move(r));
+    return;
+  }
+  t->easy = e;
+  t->limit = t->kind == HttpKind::Text ? limits.maxTextBytes : limits.maxImageBytes;
+  curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  // A declared length over the limit ends the transfer before any body arrives; the write
+  // callback catches bodies that do not declare one. Compressed bodies count unpacked.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "laptop-rescue");
+  curl_multi_add_handle(multi, e);
+  active.push_back(std::move(t));
+}
+
+HttpReply CurlHttp::Worker::finish(Transfer& t, CURLcode result) {
+  HttpReply r;
+  r.id = t.id;
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  r.status = static_cast<int>(status);
+  if (result != CURLE_OK) {
+    r.networkError = true;
+    r.error = t.url + ": " +
+              (t.overLimit || result == CURLE_FILESIZE_EXCEEDED ? "body over " + std::to_string(t.limit) + " bytes"
+                                                                 : std::string(curl_easy_strerror(result)));
+  } else if (status < 200 || status > 299) {
+    r.error = t.url + ": HTTP status " + std::to_string(status);
+  } else if (t.kind == HttpKind::Text) {
+    r.body = std::move(t.body);
+  } else {
+    std::string why;
+    if (auto img = decodeImage(t.body, limits.maxImageSide, why)) {
+      r.width = img->width;
+      r.height = img->height;
+      r.rgba = std::move(img->pixels);
+    } else {
+      r.networkError = true;
+      r.error = t.url + ": " + why;
+    }
+  }
+  return r;
+}
+
+void CurlHttp::Worker::run() {
+  std::vector<std::unique_ptr<Transfer>> fresh;
+  for (;;) {
+    {
+      std::lock_guard lock(m);
+      if (stop) return;
+      fresh.swap(incoming);
+    }
+    for (auto& t : fresh) begin(std::move(t));
+    fresh.clear();
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* e = msg->easy_handle;
+      const CURLcode result = msg->data.result;
+      auto it = std::find_if(active.begin(), active.end(), [e](const auto& t) { return t->easy == e; });
+      HttpReply reply = finish(**it, result);
+      curl_multi_remove_handle(multi, e);
+      curl_easy_cleanup(e);
+      active.erase(it);
+      std::lock_guard lock(m);
+      done.push_back(std::move(reply));
+    }
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken early by get() and the destructor
+  }
+}
+
+CurlHttp::CurlHttp(HttpLimits limits) {
+  initCurlOnce();
+  worker_ = std::make_unique<Worker>(limits);
+}
+
+CurlHttp::~CurlHttp() = default;
+
+void CurlHttp::get(uint64_t id, std::string_view url, HttpKind kind) {
+  if (!isOpenableAddress(url)) {
+    HttpReply r;
+    r.id = id;
+    r.networkError = true;
+    r.error = "not an http or https address: " + std::string(url);
+    std::lock_guard lock(worker_->m);
+    worker_->done.push_back(std::move(r));
+    return;
+  }
+  auto t = std::make_unique<Transfer>();
+  t->id = id;
+  t->kind = kind;
+  t->url = std::string(url);
+  {
+    std::lock_guard lock(worker_->m);
+    worker_->incoming.push_back(std::move(t));
+  }
+  curl_multi_wakeup(worker_->multi);
+}
+
+void CurlHttp::poll(std::vector<HttpReply>& out) {
+  std::lock_guard lock(worker_->m);
+  for (HttpReply& r : worker_->done) out.push_back(std::move(r));
+  worker_->done.clear();
+}
+
+}  // namespace lr

@@ -1,0 +1,406 @@
+// The page's side of the web host (src/hosts/web): loads the code and the assets named in
+// the manifest (content-hashed files), then starts the game and answers the host's calls
+// through the `LR` object: the canvas, pointer, sound, preferences, fetch, text and links.
+'use strict';
+(() => {
+  const manifest = window.LR_MANIFEST;
+  const canvas = document.getElementById('game');
+  const screen2d = canvas.getContext('2d', { alpha: false });
+  const bar = document.querySelector('#load > div');
+  const params = new URLSearchParams(location.search);
+  const portrait = matchMedia('(orientation: portrait)');
+  const kDesignWidth = 1024, kDesignHeight = 640;
+  const kPrefsKey = 'laptop-rescue/prefs';
+  const kAnalyticsKey = 'laptop-rescue/analytics', kAnalyticsKept = 500;
+
+  const heap = () => Module.HEAPU8;
+
+  // Copies bytes into the game's memory; the caller frees the pointer.
+  function toHeap(bytes) {
+    const ptr = Module._malloc(Math.max(bytes.length, 1));
+    heap().set(bytes, ptr);
+    return ptr;
+  }
+  function stringToHeap(s) {
+    const n = Module.lengthBytesUTF8(s) + 1;
+    const ptr = Module._malloc(n);
+    Module.stringToUTF8(s, ptr, n);
+    return ptr;
+  }
+
+  // A decoded picture's RGBA pixels, straight alpha, rows top to bottom.
+  const scratch = document.createElement('canvas');
+  const scratch2d = scratch.getContext('2d', { willReadFrequently: true });
+  function pixelsOf(bitmap) {
+    scratch.width = bitmap.width;
+    scratch.height = bitmap.height;
+    scratch2d.clearRect(0, 0, bitmap.width, bitmap.height);
+    scratch2d.drawImage(bitmap, 0, 0);
+    return scratch2d.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  }
+  const decodePicture = (blob) => createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+
+  // ---------------------------------------------------------------- sound
+
+  const audio = {
+    ctx: window.AudioContext ? new AudioContext() : null,
+    buffers: new Map(),  // clip name -> AudioBuffer
+    voices: new Map(),   // voice id -> { source, gain }
+    unlocked: false,
+
+    async add(clip, bytes) {
+      if (!this.ctx) return;
+      try {
+        this.buffers.set(clip, await this.ctx.decodeAudioData(bytes));
+      } catch (e) {
+        console.error(`audio/${clip}: cannot decode the sound: ${e.message || e}`);
+      }
+    },
+    // Browsers start sound only from a user gesture: the first touch, click or key.
+    unlock() {
+      if (this.unlocked || !this.ctx) return;
+      this.unlocked = true;
+      this.ctx.resume();
+    },
+    setPaused(paused) {
+      if (!this.ctx || !this.unlocked) return;
+      if (paused) this.ctx.suspend(); else this.ctx.resume();
+    },
+    play(voice, clip, loop, volume) {
+      this.stop(voice);
+      const buffer = this.buffers.get(clip);
+      if (!buffer) return;  // a sound named before its file exists stays silent
+      const source = this.ctx.createBufferSource();
+      const gain = this.ctx.createGain();
+      source.buffer = buffer;
+      source.loop = loop;
+      gain.gain.value = volume;
+      source.connect(gain).connect(this.ctx.destination);
+      source.onended = () => { if (this.voices.get(voice)?.source === source) this.voices.delete(voice); };
+      this.voices.set(voice, { source, gain });
+      source.start();
+    },
+    stop(voice) {
+      const v = this.voices.get(voice);
+      if (!v) return;
+      this.voices.delete(voice);
+      v.source.onended = null;
+      v.source.stop();
+    },
+  };
+
+  // ---------------------------------------------------------------- the host's calls
+
+  // The game's own work per frame (stepping, drawing, handing the picture over) and the
+  // drawing's share of it.
+  const stats = { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, renderMsSum: 0, firstFrameMs: null };
+
+  window.LR = {
+    stats,
+    audio,
+    done: null,  // the exit code once the game has ended
+
+    paused: () => document.hidden || portrait.matches,
+
+    blit(ptr, width, height, renderMs) {
+      stats.renderMsSum += renderMs;
+      const pixels = new Uint8ClampedArray(heap().buffer, ptr, width * height * 4);
+      screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (stats.firstFrameMs === null) {
+        stats.firstFrameMs = performance.now();
+        document.getElementById('load').remove();
+        console.info(`laptop-rescue: first frame at ${stats.firstFrameMs.toFixed(0)} ms`);
+      }
+    },
+
+    frameWork(ms) {
+      stats.frames++;
+      stats.workMsSum += ms;
+      stats.workMsMax = Math.max(stats.workMsMax, ms);
+      if (ms > 8) stats.over8ms++;
+    },
+
+    finished(code) {
+      LR.done = code;
+      console.info(`laptop-rescue: finished with code ${code}`);
+    },
+
+    // One line of text, white on clear: info = {width, height, left, advance}.
+    textLine(text, px, info) {
+      const font = `bold ${px}px sans-serif`;
+      scratch2d.font = font;
+      const m = scratch2d.measureText(text);
+      const ascent = m.fontBoundingBoxAscent ?? px * 0.93, descent = m.fontBoundingBoxDescent ?? px * 0.24;
+      const left = Math.max(0, Math.ceil(m.actualBoundingBoxLeft));
+      const width = Math.ceil(Math.max(m.width, m.actualBoundingBoxRight)) + left + 1;
+      const height = Math.ceil(ascent + descent);
+      const out = Module.HEAPF32.subarray(info >> 2, (info >> 2) + 4);
+      out.set([width, height, left, m.width]);
+      // A line wider than a few screens is not drawn rather than given a huge bitmap.
+      if (width <= 0 || height <= 0 || width * height > (1 << 24)) {
+        out.set([0, 0]);
+        return 0;
+      }
+      scratch.width = width;
+      scratch.height = height;
+      scratch2d.font = font;
+      scratch2d.fillStyle = '#fff';
+      scratch2d.fillText(text, left, Math.round(ascent));
+      const rgba = scratch2d.getImageData(0, 0, width, height).data;
+      for (let i = 0; i < rgba.length; i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+      return toHeap(rgba);
+    },
+
+    prefs: {
+      read() {
+        try {
+          const s = localStorage.getItem(kPrefsKey);
+          return s === null ? 0 : stringToHeap(s);
+        } catch (e) {
+          return 0;
+        }
+      },
+      write(text) {
+        try {
+          localStorage.setItem(kPrefsKey, text);
+          return true;
+        } catch (e) {
+          return false;
+        }
+      },
+      keepCorrupt() {
+        try {
+          const s = localStorage.getItem(kPrefsKey);
+          if (s !== null) localStorage.setItem(`${kPrefsKey}.corrupt`, s);
+        } catch (e) { /* nothing to keep */ }
+      },
+    },
+
+    http: {
+      // The reply reaches the game at the start of a later frame. No answer, a timeout, a
+      // body over `maxBytes` or a picture that does not decode (or is over `maxSide`) is a
+      // network error; a status other than 2xx comes back with no body.
+      async get(id, url, image, timeoutMs, maxBytes, maxSide) {
+        const abort = new AbortController();
+        const timer = setTimeout(() => abort.abort(), timeoutMs);
+        let status = 0, error = null, body = null, width = 0, height = 0;
+        try {
+          const r = await fetch(url, { signal: abort.signal, credentials: 'omit', referrerPolicy: 'no-referrer' });
+          status = r.status;
+          if (r.ok) {
+            body = await readCapped(r, maxBytes);
+            if (image) {
+              const bitmap = await decodePicture(new Blob([body]));
+              if (bitmap.width > maxSide || bitmap.height > maxSide) throw new Error(`picture over ${maxSide} pixels a side`);
+              width = bitmap.width;
+              height = bitmap.height;
+              body = pixelsOf(bitmap);
+            }
+          }
+        } catch (e) {
+          error = abort.signal.aborted ? 'timed out' : String(e.message || e);
+          body = null;
+        } finally {
+          clearTimeout(timer);
+        }
+        const errorPtr = error === null ? 0 : stringToHeap(error);
+        const bodyPtr = body ? toHeap(body) : 0;
+        Module._lr_web_http_done(id, status, errorPtr, bodyPtr, body ? body.length : 0, width, height);
+        Module._free(errorPtr);
+        Module._free(bodyPtr);
+      },
+    },
+
+    // The host has checked the address (http or https only).
+    open(url) {
+      window.open(url, '_blank', 'noopener,noreferrer');
+    },
+
+    // A page cannot close itself when it was not opened by a script: go back to where the
+    // player came from instead (past the entry the back gesture uses).
+    quit() {
+      quitting = true;
+      window.close();
+      history.go(armed ? -2 : -1);
+    },
+
+    // The analytics SDK's event lines, kept in the browser (the newest ones) as the event
+    // file keeps them on desktops.
+    analytics(line) {
+      try {
+        const kept = JSON.parse(localStorage.getItem(kAnalyticsKey) || '[]');
+        kept.push(line);
+        localStorage.setItem(kAnalyticsKey, JSON.stringify(kept.slice(-kAnalyticsKept)));
+      } catch (e) { /* storage full or off: the event is dropped */ }
+    },
+
+    cursor(visible) {
+      canvas.style.cursor = visible ? '' : 'none';
+    },
+  };
+
+  async function readCapped(response, maxBytes) {
+    const declared = Number(response.headers.get('content-length'));
+    if (declared > maxBytes) throw new Error(`body over ${maxBytes} bytes`);
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > maxBytes) {
+        reader.cancel();
+        throw new Error(`body over ${maxBytes} bytes`);
+      }
+      parts.push(value);
+    }
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+      out.set(p, at);
+      at += p.length;
+    }
+    return out;
+  }
+
+  // ---------------------------------------------------------------- input
+
+  // Touch and mouse are the one pointer: the primary pointer's position in design pixels,
+  // origin bottom-left.
+  let pointerDown = false;
+  function sendPointer(e, down) {
+    const r = canvas.getBoundingClientRect();
+    const x = ((e.clientX - r.left) / r.width) * kDesignWidth;
+    const y = (1 - (e.clientY - r.top) / r.height) * kDesignHeight;
+    pointerDown = down;
+    if (Module._lr_web_pointer) Module._lr_web_pointer(x, y, down ? 1 : 0);
+  }
+  // The first gesture unlocks sound and arms the back gesture: browsers skip history
+  // entries made before the page was touched.
+  let armed = false, quitting = false;
+  function firstGesture() {
+    audio.unlock();
+    if (armed) return;
+    armed = true;
+    history.pushState({ game: true }, '');
+  }
+  canvas.addEventListener('pointerdown', (e) => {
+    if (!e.isPrimary) return;
+    e.preventDefault();
+    canvas.setPointerCapture(e.pointerId);
+    firstGesture();
+    sendPointer(e, true);
+  });
+  canvas.addEventListener('pointermove', (e) => { if (e.isPrimary) sendPointer(e, pointerDown); });
+  for (const type of ['pointerup', 'pointercancel'])
+    canvas.addEventListener(type, (e) => { if (e.isPrimary) sendPointer(e, false); });
+  window.addEventListener('keydown', firstGesture);
+  window.addEventListener('popstate', () => {
+    if (quitting) return;
+    if (Module._lr_web_back) Module._lr_web_back();
+    history.pushState({ game: true }, '');
+  });
+  for (const type of ['contextmenu', 'selectstart', 'dblclick', 'gesturestart'])
+    document.addEventListener(type, (e) => e.preventDefault());
+  const onPause = () => audio.setPaused(LR.paused());
+  document.addEventListener('visibilitychange', onPause);
+  portrait.addEventListener('change', onPause);
+
+  // ---------------------------------------------------------------- start-up
+
+  const args = [];
+  if (params.get('autoplay') === '1') args.push('--autoplay');
+  if (params.get('trace') === '1') args.push('--trace');
+  if (params.get('steps')) args.push('--steps', params.get('steps'));
+
+  let runtimeReady;
+  const ready = new Promise((resolve) => { runtimeReady = resolve; });
+  window.Module = {
+    locateFile: (name) => (name.endsWith('.wasm') ? manifest.code.wasm : name),
+    onRuntimeInitialized: () => runtimeReady(),
+  };
+
+  const script = document.createElement('script');
+  script.src = manifest.code.js;
+  document.body.appendChild(script);
+
+  // Assets come in two waves. Before the game starts: the scene files, and the pictures and
+  // sounds of the menu and the loading scene (the bar shows them arriving). Then the rest,
+  // in the order the stages need them, while the menu plays; each is handed to the game as
+  // soon as it is decoded.
+  const kFirstScenes = ['scenes/mainmenu.json', 'scenes/loading.json'];
+  const paths = Object.keys(manifest.assets);
+  const scenePaths = paths.filter((p) => p.startsWith('scenes/'));
+  const media = paths.filter((p) => !p.startsWith('scenes/'));
+  const clipOf = (p) => (/\.(ogg|wav)$/.test(p) ? p.slice(p.lastIndexOf('/') + 1).replace(/\.[^.]+$/, '') : null);
+
+  async function fetchBytes(path) {
+    const r = await fetch(manifest.assets[path]);
+    if (!r.ok) throw new Error(`${path}: HTTP ${r.status}`);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+
+  // The pictures and sound files a scene file names (pictures by path, sounds by clip).
+  function usedBy(text) {
+    const used = new Set();
+    for (const m of text.matchAll(/"([^"]+\.png)"/g)) used.add(m[1]);
+    const clips = new Set([...text.matchAll(/"clip"\s*:\s*"([^"]+)"/g)].map((m) => m[1]));
+    for (const p of media) if (clips.has(clipOf(p))) used.add(p);
+    return used;
+  }
+
+  function putPicture(path, bitmap) {
+    const rgba = pixelsOf(bitmap);
+    const pathPtr = stringToHeap(`/assets/${path}`), pixelsPtr = toHeap(rgba);
+    Module._lr_web_put_picture(pathPtr, bitmap.width, bitmap.height, pixelsPtr);
+    Module._free(pathPtr);
+    Module._free(pixelsPtr);
+  }
+
+  async function loadMedia(path) {
+    const bytes = await fetchBytes(path);
+    const clip = clipOf(path);
+    if (clip) return audio.add(clip, bytes.buffer);
+    if (!path.endsWith('.png')) return;
+    const bitmap = await decodePicture(new Blob([bytes], { type: 'image/png' }));
+    await ready;
+    putPicture(path, bitmap);
+  }
+
+  (async () => {
+    const text = new TextDecoder();
+    const scenes = await Promise.all(scenePaths.map(async (p) => [p, await fetchBytes(p)]));
+    // Each picture or sound goes with the first scene (in build order) that names it.
+    const order = JSON.parse(text.decode(scenes.find(([p]) => p === 'scenes/build.json')[1]))
+      .scenes.map((e) => e.file);
+    const rank = new Map();
+    const ranked = [...kFirstScenes, ...order.filter((f) => !kFirstScenes.includes(f))];
+    for (const [i, file] of ranked.entries()) {
+      const scene = scenes.find(([p]) => p === file);
+      if (scene) for (const u of usedBy(text.decode(scene[1]))) if (!rank.has(u)) rank.set(u, i);
+    }
+    const first = media.filter((p) => rank.get(p) < kFirstScenes.length);
+    const rest = media.filter((p) => !first.includes(p)).sort((a, b) => (rank.get(a) ?? 1e9) - (rank.get(b) ?? 1e9));
+
+    let arrived = 0;
+    const progress = () => { bar.style.width = `${(100 * ++arrived) / (first.length + 1)}%`; };
+    const firstWave = first.map((p) => loadMedia(p).then(progress));
+    await ready;
+    progress();
+    for (const [path, bytes] of scenes) {
+      const file = `/assets/${path}`;
+      Module.FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      Module.FS.writeFile(file, bytes);
+    }
+    await Promise.all(firstWave);
+    Module.callMain(args);
+    // A few at a time, so the earlier stages' files are not queued behind the last ones'.
+    const queue = rest.slice();
+    const worker = async () => {
+      for (let p; (p = queue.shift()) !== undefined;)
+        await loadMedia(p).catch((e) => console.error(`laptop-rescue: ${p}: ${e.message || e}`));
+    };
+    await Promise.all(Array.from({ length: 6 }, worker));
+  })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));
+})();
