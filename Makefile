@@ -45,7 +45,7 @@ screenshots: build
 
 # The browser build: build/web (emscripten), packaged into build/web/dist with the assets.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
-web:
+web: deps
 	@bash scripts/install-web-deps.sh
 	@[ -f build/web/build.ninja ] || $(WEB_ENV) cmake --preset web >/dev/null
 	@$(WEB_ENV) cmake --build --preset web

@@ -3,15 +3,20 @@
 # under content-hashed names, so they can be cached for good, and index.html (never cached)
 # with the manifest that names them inlined.
 #   scripts/web_package.sh [ASSETS_DIR]
-# ASSETS_DIR defaults to the native build's asset folder (build/dev/assets: scenes, pictures
-# rendered from the art, sounds) when it has been built, else to the source scenes.
+# ASSETS_DIR defaults to the built asset folder (scenes, pictures rendered from the art,
+# sounds) of the web build, else of the native build (build/dev/assets), else to the
+# source scenes alone. Sounds are made by native builds only: a folder without them takes
+# the native build's (build/dev/assets/audio) when there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 app=build/web/app
 dist=build/web/dist
 assets=${1:-}
 if [ -z "$assets" ]; then
-  if [ -f build/dev/assets/scenes/build.json ]; then assets=build/dev/assets; else assets=assets; fi
+  assets=assets
+  for built in build/dev/assets build/web/assets; do
+    [ -f "$built/scenes/build.json" ] && assets=$built
+  done
 fi
 [ -f "$app/laptop-rescue.js" ] && [ -f "$app/laptop-rescue.wasm" ] || { echo "web_package: no web build in $app" >&2; exit 1; }
 [ -f "$assets/scenes/build.json" ] || { echo "web_package: no scenes in $assets" >&2; exit 1; }
@@ -36,12 +41,18 @@ wasm=$(hashed "$app/laptop-rescue.wasm" laptop-rescue.wasm)
 boot=$(hashed web/boot.js boot.js)
 
 # Scenes and what they use: scene files, pictures and sounds (recipes and the rest stay out).
+roots=("$assets")
+[ ! -d "$assets/audio" ] && [ -d build/dev/assets/audio ] && roots+=(build/dev/assets)
 entries=()
-while IFS= read -r f; do
-  rel=${f#"$assets"/}
-  entries+=("\"$rel\":\"$(hashed "$f" "assets/$rel")\"")
-done < <(find -L "$assets" -type f \( -path "$assets/scenes/*.json" -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' \) | LC_ALL=C sort)
+for root in "${roots[@]}"; do
+  [ "$root" = "$assets" ] && pattern=("(" -path "$root/scenes/*.json" -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' ")") ||
+    pattern=(-path "$root/audio/*" "(" -name '*.ogg' -o -name '*.wav' ")")
+  while IFS= read -r f; do
+    rel=${f#"$root"/}
+    entries+=("\"$rel\":\"$(hashed "$f" "assets/$rel")\"")
+  done < <(find -L "$root" -type f "${pattern[@]}" | LC_ALL=C sort)
+done
 
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
 sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"
-echo "web build: $dist (${#entries[@]} asset files from $assets)"
+echo "web build: $dist (${#entries[@]} asset files from ${roots[*]})"

@@ -41,7 +41,7 @@ const ClassInfo& cpManager::info() {
 
 CpImage keepImage(Runtime& rt, HttpRequest& req) {
   HttpResponse& r = *req.shared();
-  return CpImage{rt.addTexture(r.width, r.height, std::move(r.rgba)), r.width, r.height};
+  return CpImage{rt.addTexture(r.width, r.height, std::move(r.rgba))};
 }
 
 void cpManager::awake() {

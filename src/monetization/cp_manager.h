@@ -21,7 +21,6 @@ namespace lr::game {
 // A downloaded picture, kept by the renderer under `textureId`.
 struct CpImage {
   unsigned textureId = 0;
-  int width = 0, height = 0;
 };
 
 // One promoted app, set up in the scene.

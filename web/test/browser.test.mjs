@@ -20,7 +20,8 @@ const chromiumBin = '/usr/bin/chromium';
 // Where the menu's play button rests once it has slid in (world units; the camera shows
 // 6.4 units of height at 100 design pixels a unit, centred on the origin).
 const kPlayRest = { x: 2.518581, y: -1.621764 };
-const kMenuLanded = 4500;  // ms: the menu's buttons have landed by then
+// The menu's buttons slide in one after the other; "rate" lands last.
+const menuLanded = (e) => e.ev === 'tween' && e.op === 'complete' && e.object === 'rate';
 
 let server, origin, browser;
 
@@ -80,9 +81,8 @@ async function pagePoint(page, world) {
 }
 
 test('the page loads and draws the menu', async () => {
-  const { ctx, page, lines } = await open();
-  await firstFrame(page);
-  await page.waitForTimeout(kMenuLanded);
+  const { ctx, page, lines } = await open('?trace=1');
+  await untilTrace(lines, menuLanded, 20000);
   const colours = await page.evaluate(() => {
     const c = document.getElementById('game');
     const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -91,14 +91,13 @@ test('the page loads and draws the menu', async () => {
     return seen.size;
   });
   assert.ok(colours >= 6, `the canvas shows ${colours} colours: blank`);
-  assert.deepEqual(lines.filter((l) => /error|cannot/i.test(l)), []);
+  assert.deepEqual(lines.filter((l) => !l.startsWith('{"t":') && /error|cannot/i.test(l)), []);
   await ctx.close();
 });
 
 test('a touch on play reaches the loading scene', async () => {
   const { ctx, page, lines } = await open('?trace=1', { touch: true });
-  await firstFrame(page);
-  await page.waitForTimeout(kMenuLanded);
+  await untilTrace(lines, menuLanded, 20000);
   const at = await pagePoint(page, kPlayRest);
   await page.touchscreen.tap(at.x, at.y);
   await untilTrace(lines, (e) => e.ev === 'scene' && e.index === 9, 5000);
@@ -111,8 +110,7 @@ test('Escape and the browser\'s back gesture are the back key', async () => {
   const dialog = (e) => e.ev === 'button' && e.object === 'play' && e.enabled === false;
   for (const press of [(page) => page.keyboard.press('Escape'), (page) => page.goBack()]) {
     const { ctx, page, lines } = await open('?trace=1', { touch: true });
-    await firstFrame(page);
-    await page.waitForTimeout(kMenuLanded);
+    await untilTrace(lines, menuLanded, 20000);
     const sky = await pagePoint(page, { x: -4.5, y: 0.5 });  // nothing there: arms the back gesture
     await page.touchscreen.tap(sky.x, sky.y);
     await page.waitForTimeout(200);

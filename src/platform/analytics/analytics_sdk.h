@@ -36,7 +36,6 @@ class AnalyticsSdk {
   void adEvent(AdAction action, AdType type, std::string_view sdkName, std::string_view placement);
   // Ends the session; nothing when none is open.
   void endSession();
-  bool sessionOpen() const { return session_; }
 
   // The process's SDK, installed by the host that has somewhere to write; null when none,
   // and events then go nowhere.

@@ -30,7 +30,6 @@ class EventFile {
   EventFile& operator=(const EventFile&) = delete;
 
   void add(std::string line);
-  const std::string& path() const { return path_; }
 
  private:
   void open();

@@ -2,31 +2,13 @@
 // holding the game, each drawn every frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "hosts/headless/headless_host.h"
 #include "platform/ads/house_ads.h"
 #include "platform/ads/primary_ads.h"
+#include "support/allocation_counter.h"
 #include "support/steady_scene.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The counting operator new hands out malloc'd blocks, so free is the matching release; with
-// everything inlined GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace lr {
 namespace {
@@ -47,17 +29,17 @@ TEST(HouseAdsFrame, AllocatesNothingOnceWarm) {
   for (int i = 0; i < 120; ++i) rt.step(1.0f / 60);
   ASSERT_EQ(server.visibleBanners().size(), 1u);
 
-  long before = g_allocations.load();
+  long before = test::heapAllocations();
   for (int i = 0; i < 600; ++i) rt.step(1.0f / 60);
-  EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 600 frames with a banner";
+  EXPECT_EQ(test::heapAllocations() - before, 0) << "heap allocations in 600 frames with a banner";
 
   ASSERT_TRUE(ad);
   ad->Show();
   for (int i = 0; i < 10; ++i) rt.step(1.0f / 60);
   ASSERT_TRUE(rt.modal());
-  before = g_allocations.load();
+  before = test::heapAllocations();
   for (int i = 0; i < 60; ++i) rt.step(1.0f / 60);
-  EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 60 frames under a full-screen ad";
+  EXPECT_EQ(test::heapAllocations() - before, 0) << "heap allocations in 60 frames under a full-screen ad";
 }
 
 }  // namespace
