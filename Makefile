@@ -25,10 +25,11 @@ play-headless: build
 	$(BIN) --headless --scene 0 --until-time 10 --trace -
 
 test: build
-	@ctest --preset $(PRESET)
+	@ctest --preset $(PRESET) $(CTEST_ARGS)
 
+# The browser test runs once, in `make test`; the sanitizers have nothing to add to it.
 asan:
-	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory test PRESET=asan CTEST_ARGS="-E web_browser"
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace lr {
 
@@ -149,16 +150,18 @@ void DesktopHost::pushEscape(bool down) {
 
 namespace {
 // Copies an RGBA picture into a 32-bit surface whose channels are in the other byte order
-// (the usual X11 and Windows layout), one pass that the compiler vectorises.
+// (the usual X11 and Windows layout): red and blue swap places, a word at a time, in a loop
+// the compiler vectorises.
 void copySwappingRedBlue(const RgbaImage& from, SDL_Surface& to) {
+  const size_t w = static_cast<size_t>(from.width);
   for (int y = 0; y < from.height; ++y) {
-    const uint8_t* src = from.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(from.width) * 4;
+    const uint8_t* src = from.pixels.data() + static_cast<size_t>(y) * w * 4;
     uint8_t* dst = static_cast<uint8_t*>(to.pixels) + static_cast<size_t>(y) * static_cast<size_t>(to.pitch);
-    for (int x = 0; x < from.width; ++x, src += 4, dst += 4) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-      dst[3] = src[3];
+    for (size_t x = 0; x < w; ++x) {
+      uint32_t px;
+      std::memcpy(&px, src + x * 4, 4);
+      px = (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
+      std::memcpy(dst + x * 4, &px, 4);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -317,13 +318,19 @@ struct SoftwareRenderer::Text {
 
   const TextLine& line(std::string_view text, int px) {
     if (auto it = cache.find(KeyView{text, px}); it != cache.end()) return it->second;
-    // Texts change rarely (counters, labels); a bound keeps a ticking counter from growing it.
-    if (cache.size() >= 256) cache.clear();
     return cache.emplace(Key{std::string(text), px}, source->render(text, px)).first->second;
   }
 };
 
 // ---------------------------------------------------------------- renderer
+
+int RendererSettings::defaultThreads() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // the browser build has no threads
+#else
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+#endif
+}
 
 SoftwareRenderer::SoftwareRenderer(TextureStore& textures, RendererSettings settings, ErrorLog error)
     : textures_(textures), settings_(std::move(settings)), error_(std::move(error)), text_(std::make_unique<Text>()) {}
@@ -345,46 +352,82 @@ void SoftwareRenderer::render(const DrawList& list, RgbaImage& target) {
   view_.y0 = (H - vh) / 2;
   view_.x1 = view_.x0 + vw;
   view_.y1 = view_.y0 + vh;
-  if (vw != W || vh != H) fillRect(target, 0, 0, W, H, settings_.letterbox);
-  fillRect(target, view_.x0, view_.y0, view_.x1, view_.y1, list.clear);
-
   const float hh = list.cameraHalfHeight, hw = hh * kAspect;
-  if (!(hh > 0) || !std::isfinite(hh)) return;
-  view_.sx = static_cast<float>(vw) / (2 * hw);
-  view_.sy = static_cast<float>(vh) / (2 * hh);
-  view_.ox = static_cast<float>(view_.x0) - (list.cameraCenter.x - hw) * view_.sx;
-  view_.oy = static_cast<float>(view_.y0) + (list.cameraCenter.y + hh) * view_.sy;
-
-  for (const DrawItem& item : list.items) {
-    if (!(item.tint.a > 0) || !(item.fill > 0)) continue;
-    if (item.kind == DrawKind::Text)
-      drawText(item, target);
-    else
-      drawItem(item, target);
+  const bool camera = hh > 0 && std::isfinite(hh);
+  if (camera) {
+    view_.sx = static_cast<float>(vw) / (2 * hw);
+    view_.sy = static_cast<float>(vh) / (2 * hh);
+    view_.ox = static_cast<float>(view_.x0) - (list.cameraCenter.x - hw) * view_.sx;
+    view_.oy = static_cast<float>(view_.y0) + (list.cameraCenter.y + hh) * view_.sy;
   }
+
+  // Everything that reads files or caches is looked up here, on the calling thread; the bands
+  // below only read it.
+  if (text_->cache.size() >= 256) text_->cache.clear();  // a ticking counter must not grow it
+  resolved_.assign(camera ? list.items.size() : 0, Resolved{});
+  for (size_t i = 0; i < resolved_.size(); ++i) {
+    const DrawItem& item = list.items[i];
+    Resolved& r = resolved_[i];
+    if (!(item.tint.a > 0) || !(item.fill > 0)) continue;
+    r.shown = true;
+    if (item.kind == DrawKind::Text) {
+      const float size = length(view_.dir(item.axisY));
+      // Below a pixel nothing is legible; above a screen height no glyph fits.
+      if (item.text && !item.text->empty() && size >= 1 && size <= 4096 && text_->open(settings_.fontPath, error_))
+        r.line = &text_->line(*item.text, static_cast<int>(std::lround(size)));
+      continue;
+    }
+    r.texture = item.textureId ? textures_.byId(item.textureId) : nullptr;
+    if (!r.texture && item.image && !item.image->empty()) r.texture = textures_.byPath(*item.image);
+  }
+
+  // Rows in bands, one a thread: every pixel is worked out the same way whichever band it is
+  // in, so the picture does not depend on the number of threads.
+  const int bands = std::clamp(settings_.threads, 1, 8);
+  const int perBand = bands > 1 && static_cast<int64_t>(W) * H >= (1 << 16) ? (H + bands - 1) / bands : H;
+  bands_.resize(static_cast<size_t>((H + perBand - 1) / perBand));
+  for (size_t b = 0; b < bands_.size(); ++b) {
+    bands_[b].y0 = static_cast<int>(b) * perBand;
+    bands_[b].y1 = std::min(H, bands_[b].y0 + perBand);
+  }
+  auto drawBand = [&](Band& band) {
+    if (vw != W || vh != H) fillRect(target, 0, band.y0, W, band.y1, settings_.letterbox);
+    fillRect(target, view_.x0, std::max(view_.y0, band.y0), view_.x1, std::min(view_.y1, band.y1), list.clear);
+    for (size_t i = 0; i < resolved_.size(); ++i) {
+      if (!resolved_[i].shown) continue;
+      if (list.items[i].kind == DrawKind::Text) {
+        if (resolved_[i].line) drawText(list.items[i], *resolved_[i].line, target, band);
+      } else {
+        drawItem(list.items[i], resolved_[i].texture, target, band);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t b = 1; b < bands_.size(); ++b) helpers.emplace_back(drawBand, std::ref(bands_[b]));
+  if (!bands_.empty()) drawBand(bands_[0]);
+  for (std::thread& t : helpers) t.join();
 }
 
-void SoftwareRenderer::drawItem(const DrawItem& item, RgbaImage& target) {
+void SoftwareRenderer::drawItem(const DrawItem& item, const RgbaImage* tex, RgbaImage& target, Band& band) const {
   const Vec2 p0 = view_.point(item.origin), px = view_.dir(item.axisX), py = view_.dir(item.axisY);
-  const RgbaImage* tex = item.textureId ? textures_.byId(item.textureId) : nullptr;
-  if (!tex && item.image && !item.image->empty()) tex = textures_.byPath(*item.image);
+  const int cy0 = std::max(view_.y0, band.y0), cy1 = std::min(view_.y1, band.y1);
   const float fill = item.fill;
   const uint8_t method = item.fillMethod;
   const Color tint = item.tint;
   auto survives = [&](float u, float v) { return !(fill < 1) || filled(u, v, fill, method); };
   const bool oneRun = !(fill < 1) || method != 2;
   auto quad = [&](auto&& cover, auto&& paint) {
-    fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, px, py, cover, paint, oneRun);
+    fillQuad(target, view_.x0, cy0, view_.x1, cy1, p0, px, py, cover, paint, oneRun);
   };
 
   if (tex) {
     const Vec2 off = item.uvOffset, tiling = item.uvTiling;
     const bool flip = item.flipX;
     if (px.y == 0 && py.x == 0 && !(fill < 1)) {
-      const QuadBounds b = quadBounds(view_.x0, view_.y0, view_.x1, view_.y1, p0, px, py);
+      const QuadBounds b = quadBounds(view_.x0, cy0, view_.x1, cy1, p0, px, py);
       if (b.empty()) return;
       auto sample = [&](auto&& paint) {
-        sampleAxisQuad(target, b, p0, px, py, *tex, off.x, tiling.x, flip, off.y, tiling.y, columns_, paint);
+        sampleAxisQuad(target, b, p0, px, py, *tex, off.x, tiling.x, flip, off.y, tiling.y, band.columns, paint);
       };
       if (tint.r == 1 && tint.g == 1 && tint.b == 1 && tint.a == 1) {
         // Untinted: an opaque texel is copied as it is (what blend() makes of it), a clear one
@@ -432,15 +475,11 @@ void SoftwareRenderer::drawItem(const DrawItem& item, RgbaImage& target) {
 
 // Text items: origin is the line's anchor (its left end, centre or right end by `align`,
 // vertically its middle); the axes are one glyph height long, along and across the line.
-void SoftwareRenderer::drawText(const DrawItem& item, RgbaImage& target) {
-  if (!item.text || item.text->empty()) return;
-  const Vec2 ex = view_.dir(item.axisX), ey = view_.dir(item.axisY);
-  const float size = length(ey);
-  // Below a pixel nothing is legible; above a screen height no glyph fits.
-  if (!(size >= 1) || size > 4096 || !text_->open(settings_.fontPath, error_)) return;
-  const int px = static_cast<int>(std::lround(size));
-  const TextLine& line = text_->line(*item.text, px);
+void SoftwareRenderer::drawText(const DrawItem& item, const TextLine& line, RgbaImage& target, Band& band) const {
   if (line.bitmap.width == 0) return;
+  const Vec2 ex = view_.dir(item.axisX), ey = view_.dir(item.axisY);
+  const int px = static_cast<int>(std::lround(length(ey)));
+  const int cy0 = std::max(view_.y0, band.y0), cy1 = std::min(view_.y1, band.y1);
 
   // Per pixel of the font: the unit vectors along and across the line.
   const Vec2 ux = ex * (1 / static_cast<float>(px)), uy = ey * (1 / static_cast<float>(px));
@@ -456,11 +495,11 @@ void SoftwareRenderer::drawText(const DrawItem& item, RgbaImage& target) {
     blend(d, c);
   };
   if (ux.y == 0 && uy.x == 0) {
-    const QuadBounds b = quadBounds(view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh);
-    if (!b.empty()) sampleAxisQuad(target, b, p0, ux * bw, uy * bh, bmp, 0, 1, false, 0, 1, columns_, paint);
+    const QuadBounds b = quadBounds(view_.x0, cy0, view_.x1, cy1, p0, ux * bw, uy * bh);
+    if (!b.empty()) sampleAxisQuad(target, b, p0, ux * bw, uy * bh, bmp, 0, 1, false, 0, 1, band.columns, paint);
     return;
   }
-  fillQuad(target, view_.x0, view_.y0, view_.x1, view_.y1, p0, ux * bw, uy * bh, [](float, float) { return true; },
+  fillQuad(target, view_.x0, cy0, view_.x1, cy1, p0, ux * bw, uy * bh, [](float, float) { return true; },
       [&](uint8_t* d, float u, float v) { paint(d, texelAt(bmp, u, v)); }, true);
 }
 

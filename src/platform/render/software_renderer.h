@@ -22,6 +22,9 @@ namespace lr {
 struct RendererSettings {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   Color letterbox{0, 0, 0, 1};  // the bars outside the camera's picture
+  // Threads that draw a frame, each a band of rows; the picture is the same for any number.
+  int threads = defaultThreads();
+  static int defaultThreads();
 };
 
 class SoftwareRenderer {
@@ -42,14 +45,26 @@ class SoftwareRenderer {
 
  private:
   struct Text;  // the glyph source and the cache of rendered lines
-  void drawItem(const DrawItem& item, RgbaImage& target);
-  void drawText(const DrawItem& item, RgbaImage& target);
+  // A band of rows drawn by one thread, with its own scratch.
+  struct Band {
+    int y0 = 0, y1 = 0;
+    std::vector<int> columns;  // texel columns of the quad being drawn
+  };
+  // What an item shows, looked up before the bands are drawn.
+  struct Resolved {
+    bool shown = false;
+    const RgbaImage* texture = nullptr;
+    const TextLine* line = nullptr;
+  };
+  void drawItem(const DrawItem& item, const RgbaImage* texture, RgbaImage& target, Band& band) const;
+  void drawText(const DrawItem& item, const TextLine& line, RgbaImage& target, Band& band) const;
 
   TextureStore& textures_;
   RendererSettings settings_;
   ErrorLog error_;
   std::unique_ptr<Text> text_;
-  std::vector<int> columns_;  // texel columns of the quad being drawn, kept between frames
+  std::vector<Band> bands_;         // kept between frames, with their scratch
+  std::vector<Resolved> resolved_;  // per item of the list being drawn
   // Per-render mapping from world units to pixels (y down) and the camera's pixel rectangle.
   struct View {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -1,5 +1,11 @@
 #include "platform/render/texture_store.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace lr {
 
 TextureStore::TextureStore(std::string assetsDir, ErrorLog error)
@@ -9,29 +15,124 @@ namespace {
 size_t bytesOf(const RgbaImage* img) { return img ? img->pixels.size() : 0; }
 }  // namespace
 
+// One thread reading queued files in order. A file is in exactly one of: the queue, being
+// read, or read and waiting to be taken.
+class TextureStore::Reader {
+ public:
+  explicit Reader(const TextureStore& store) : store_(store), thread_([this] { run(); }) {}
+  ~Reader() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  void add(const std::vector<std::string>& paths, const std::unordered_map<std::string, File>& kept) {
+    {
+      std::lock_guard lock(mutex_);
+      for (const std::string& p : paths)
+        if (!p.empty() && !kept.contains(p) && p != busy_ && !done_.contains(p) &&
+            std::find(queue_.begin(), queue_.end(), p) == queue_.end())
+          queue_.push_back(p);
+    }
+    changed_.notify_all();
+  }
+
+  // The file if this thread has it or is reading it (then waits for it); false when it is only
+  // queued (it leaves the queue: the caller reads it) or unknown.
+  bool claim(const std::string& path, Read& out) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return busy_ != path; });
+    if (auto it = done_.find(path); it != done_.end()) {
+      out = std::move(it->second);
+      done_.erase(it);
+      return true;
+    }
+    if (auto it = std::find(queue_.begin(), queue_.end(), path); it != queue_.end()) queue_.erase(it);
+    return false;
+  }
+
+  std::vector<std::pair<std::string, Read>> takeDone() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, Read>> out;
+    for (auto& [path, read] : done_) out.emplace_back(path, std::move(read));
+    done_.clear();
+    return out;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      busy_ = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      Read read = store_.readFile(busy_);
+      lock.lock();
+      done_.emplace(std::move(busy_), std::move(read));
+      busy_.clear();
+      changed_.notify_all();
+    }
+  }
+
+  const TextureStore& store_;  // for readFile, which touches nothing that changes
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> queue_;
+  std::string busy_;
+  std::unordered_map<std::string, Read> done_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+TextureStore::~TextureStore() = default;
+
+TextureStore::Read TextureStore::readFile(const std::string& path) const {
+  const bool relative = !path.empty() && path.front() != '/';
+  const std::string file = relative && !assetsDir_.empty() ? assetsDir_ + "/" + path : path;
+  Read r;
+  if (auto read = readPng(file, r.error)) r.image = std::make_unique<RgbaImage>(std::move(*read));
+  return r;
+}
+
+void TextureStore::take(const std::string& path, Read read, uint64_t lastUse) {
+  if (!read.image && error_) error_("texture not loaded: " + read.error);
+  bytes_ += bytesOf(read.image.get());
+  byPath_.insert_or_assign(path, File{std::move(read.image), lastUse});
+  keepWithinBudget();
+}
+
+void TextureStore::beginFrame() {
+  ++frame_;
+  if (!reader_) return;
+  // Read ahead of need: as if last used in the frame before, so they go before this frame's.
+  for (auto& [path, read] : reader_->takeDone()) take(path, std::move(read), frame_ - 1);
+}
+
 const RgbaImage* TextureStore::byPath(const std::string& path) {
   if (auto it = byPath_.find(path); it != byPath_.end()) {
     it->second.lastUse = frame_;
     return it->second.image.get();
   }
-  const bool relative = !path.empty() && path.front() != '/';
-  const std::string file = relative && !assetsDir_.empty() ? assetsDir_ + "/" + path : path;
-  std::string why;
-  File f{nullptr, frame_};
-  if (auto read = readPng(file, why)) {
-    f.image = std::make_unique<RgbaImage>(std::move(*read));
-  } else if (error_) {
-    error_("texture not loaded: " + why);
-  }
-  bytes_ += bytesOf(f.image.get());
-  const RgbaImage* out = byPath_.emplace(path, std::move(f)).first->second.image.get();
-  keepWithinBudget();
-  return out;
+  Read read;
+  if (!reader_ || !reader_->claim(path, read)) read = readFile(path);
+  take(path, std::move(read), frame_);
+  auto it = byPath_.find(path);
+  return it == byPath_.end() ? nullptr : it->second.image.get();
 }
 
 void TextureStore::preload(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths)
+#ifdef __EMSCRIPTEN__
+  for (const std::string& p : paths)  // no threads in the browser build
     if (!p.empty()) byPath(p);
+#else
+  if (!reader_) reader_ = std::make_unique<Reader>(*this);
+  reader_->add(paths, byPath_);
+#endif
 }
 
 // Lets go of the least recently used pictures until the total is within the budget. Pictures

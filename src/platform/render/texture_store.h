@@ -3,7 +3,9 @@
 //
 // Files are kept within a memory budget: when a newly read file takes the total over it, the
 // pictures unused for longest are let go (never one used in the current frame), and read
-// again should they show once more. Scene loads preload their pictures, so that is rare.
+// again should they show once more. Scene loads preload their pictures on a reading thread, so
+// that is rare: a picture that is asked for before the thread has read it is read (or waited
+// for) on the spot.
 #pragma once
 
 #include <functional>
@@ -24,14 +26,18 @@ class TextureStore {
   // Relative paths are read under `assetsDir`. A file that cannot be read is reported to
   // `error` once and drawn as its sprite's flat shape from then on.
   explicit TextureStore(std::string assetsDir = {}, ErrorLog error = {});
+  ~TextureStore();
+  TextureStore(const TextureStore&) = delete;
+  TextureStore& operator=(const TextureStore&) = delete;
 
   static constexpr size_t kDefaultBudget = size_t{24} << 20;  // bytes of decoded files
   void setBudget(size_t bytes) { budget_ = bytes; }
-  // Starts a frame: pictures used from now on are the frame's and are not let go in it.
-  void beginFrame() { ++frame_; }
+  // Starts a frame: pictures used from now on are the frame's and are not let go in it; files
+  // the reading thread has finished are taken in.
+  void beginFrame();
   // Null when the file cannot be read. The pointer stays good until the next beginFrame().
   const RgbaImage* byPath(const std::string& path);
-  // Reads the files now (those already kept count as used), so that they do not stall a later frame.
+  // Has the files read in the background, so that they do not stall the frame they first show in.
   void preload(const std::vector<std::string>& paths);
   size_t bytesKept() const { return bytes_; }
   // Replaces any picture under `id`. False (and nothing kept) for id 0, which means "none",
@@ -46,12 +52,20 @@ class TextureStore {
     std::unique_ptr<RgbaImage> image;  // null: unreadable
     uint64_t lastUse = 0;             // frame
   };
+  struct Read {
+    std::unique_ptr<RgbaImage> image;
+    std::string error;
+  };
+  class Reader;  // the reading thread
+  Read readFile(const std::string& path) const;
+  void take(const std::string& path, Read read, uint64_t lastUse);
   void keepWithinBudget();
 
   std::unordered_map<std::string, File> byPath_;
   size_t budget_ = kDefaultBudget, bytes_ = 0;
   uint64_t frame_ = 1;
   std::unordered_map<unsigned, RgbaImage> byId_;
+  std::unique_ptr<Reader> reader_;
 };
 
 }  // namespace lr

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -457,8 +459,50 @@ TEST(TextureStoreTest, RefusesPicturesWhoseBufferDoesNotMatchTheirSize) {
   EXPECT_EQ(store.byId(1)->width, 2);
 }
 
-// Files beyond the memory budget: the least recently used go (never one of the current frame)
-// and are read again when they show once more; an unreadable file is reported once only.
+// Rows are drawn in bands on several threads; the picture is the same with one thread or
+// many, bands crossing pictures, text, turned quads and the letterbox alike.
+TEST(RendererThreads, OneThreadOrManyDrawTheSamePicture) {
+  test::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(writePng(dir.path("q.png"), quadrants(), why)) << why;
+  DrawList list;
+  DrawItem picture = shapeItem({-1, 0.3f}, {3, 2.5f}, {1, 1, 1, 1});
+  const std::string q = "q.png";
+  picture.image = &q;
+  DrawItem tinted = picture;
+  tinted.origin = {1, -2};
+  tinted.tint = {1, 0.5f, 0.5f, 0.7f};
+  tinted.flipX = true;
+  DrawItem turned = shapeItem({0, 0}, {2, 1}, {0, 0.6f, 1, 0.8f}, 1);
+  turned.axisX = {1.4f, 1.4f};
+  turned.axisY = {-0.7f, 0.7f};
+  DrawItem label;
+  label.kind = DrawKind::Text;
+  const std::string words = "Well done!";
+  label.text = &words;
+  label.origin = {0, -0.1f};
+  label.axisX = {0.6f, 0};
+  label.axisY = {0, 0.6f};
+  label.shapeColor = {0.2f, 0.1f, 0.3f, 1};
+  list.items = {picture, tinted, turned, shapeItem({3, 2}, {1.5f, 1.5f}, {1, 0.8f, 0, 1}, 2), label};
+
+  auto drawWith = [&](int threads) {
+    TextureStore textures(dir.path(""));
+    RendererSettings settings;
+    settings.threads = threads;
+    SoftwareRenderer renderer(textures, settings);
+    RgbaImage img(1100, 640);
+    renderer.render(list, img);
+    return img.pixels;
+  };
+  const std::vector<uint8_t> one = drawWith(1);
+  EXPECT_EQ(drawWith(3), one);
+  EXPECT_EQ(drawWith(8), one);
+}
+
+// Preloaded files are read in the background. Beyond the memory budget the least recently used
+// go (never one of the current frame) and are read again when they show once more; an
+// unreadable file is reported once only.
 TEST(TextureStoreTest, KeepsFilesWithinItsBudgetAndReadsLetGoFilesAgain) {
   test::TempDir dir;
   std::string why;
@@ -469,6 +513,10 @@ TEST(TextureStoreTest, KeepsFilesWithinItsBudgetAndReadsLetGoFilesAgain) {
   store.setBudget(2 * one);
 
   store.preload({"a.png", "b.png"});
+  for (int i = 0; i < 1000 && store.bytesKept() < 2 * one; ++i) {  // read on the store's own thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    store.beginFrame();
+  }
   EXPECT_EQ(store.bytesKept(), 2 * one);
   store.beginFrame();
   ASSERT_NE(store.byPath("b.png"), nullptr);
