@@ -44,9 +44,10 @@ asset-report: build
 screenshots: build
 	@bash scripts/screenshots.sh $(BIN) build/$(PRESET)/assets docs/screenshots
 
-# The browser build: build/web (emscripten), packaged into build/web/dist with the assets.
+# The browser build: build/web (emscripten), packaged into build/web/dist with the assets
+# (the sounds come from the native build, whose generator makes them).
 WEB_ENV = NODE_PATH=/usr/share/nodejs
-web: deps
+web: build
 	@bash scripts/install-web-deps.sh
 	@[ -f build/web/build.ninja ] || $(WEB_ENV) cmake --preset web >/dev/null
 	@$(WEB_ENV) cmake --build --preset web
