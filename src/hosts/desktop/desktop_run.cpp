@@ -1,6 +1,9 @@
 #include "hosts/desktop/desktop_run.h"
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -204,6 +207,12 @@ class Clock {
 }  // namespace
 
 int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver* driver) {
+#ifdef __GLIBC__
+  // Decoded pictures come and go with the scenes; a fixed threshold keeps each in its own
+  // mapping, returned to the system when let go (glibc would otherwise raise the threshold
+  // after the first such release and keep later pictures in a heap that does not shrink).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   const SdlVideo sdl;
   if (!sdl.hasDisplay()) {
     printLine("no display; run with --headless for a window-less run");

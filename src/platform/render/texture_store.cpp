@@ -6,6 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace lr {
 
 TextureStore::TextureStore(std::string assetsDir, ErrorLog error)
@@ -64,6 +70,11 @@ class TextureStore::Reader {
 
  private:
   void run() {
+#ifdef __linux__
+    // Reading ahead must not slow the frames being drawn meanwhile: this thread yields the
+    // processor to them (on Linux each thread has its own nice value).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
