@@ -9,5 +9,6 @@ pkgs=(
   librsvg2-bin
   libsdl2-dev xvfb xauth
   libvorbis-dev
+  clang-14 libclang-rt-14-dev
 )
 bash "$(dirname "$0")/apt-install.sh" "${pkgs[@]}"

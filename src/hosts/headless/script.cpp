@@ -1,5 +1,8 @@
 #include "hosts/headless/script.h"
 
+#include <cmath>
+#include <limits>
+
 #include "hosts/headless/text_util.h"
 
 namespace lr {
@@ -18,13 +21,14 @@ Rest splitWord(std::string_view s) {
   return {s.substr(0, end), trim(s.substr(end))};
 }
 
-// "X Y" as two finite numbers.
+// "X Y" as two numbers that are finite as floats (1e39 is not).
 std::optional<Vec2> parsePoint(std::string_view s) {
   const Rest a = splitWord(s);
   const Rest b = splitWord(a.rest);
   if (b.word.empty() || !b.rest.empty()) return std::nullopt;
   const auto x = parseNumber(a.word), y = parseNumber(b.word);
-  if (!x || !y) return std::nullopt;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (!x || !y || std::fabs(*x) > kMax || std::fabs(*y) > kMax) return std::nullopt;
   return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
 }
 

@@ -1,6 +1,7 @@
 // Ease and loop names, and TweenRequest built from named parameters.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "platform/tween/ease_eval.h"
@@ -132,6 +133,7 @@ TweenRequest buildTweenRequest(TweenKind kind, const std::vector<TweenParam>& pa
     } else if (n == "position") {
       if (kind != TweenKind::Move) fail(p, "only a move takes a whole position");
       const Vec3& v = as<Vec3>(p, "a vector");
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) fail(p, "not a finite vector");
       r.x = v.x;
       r.y = v.y;
       r.z = v.z;

@@ -17,7 +17,8 @@ TEST(Script, ReadsEveryCommand) {
       "at 3.5 release\n"
       "\tat 4 key back\n"
       "at 5 probe Main Camera\n"
-      "at 6 tap 12\n");
+      "at 6 tap 12\n"
+      "at 7 move 1 -2e43\n");
   ASSERT_FALSE(s.error) << s.error->line << ": " << s.error->message;
   struct Expect {
     double time;
@@ -36,6 +37,7 @@ TEST(Script, ReadsEveryCommand) {
       {4, 9, ScriptOp::KeyBack, "", {}},
       {5, 10, ScriptOp::Probe, "Main Camera", {}},
       {6, 11, ScriptOp::Tap, "12", {}},  // a lone number is an object name
+      {7, 12, ScriptOp::Move, "1 -2e43", {}},  // beyond a float: not a point
   };
   ASSERT_EQ(s.commands.size(), std::size(expect));
   for (size_t i = 0; i < std::size(expect); ++i) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/lookup_error.h"
 #include "platform/tween/tween_engine.h"
 
@@ -85,6 +87,8 @@ TEST_F(BuildRequest, BadParametersAreNamedInTheError) {
       {{{"speed", 0.0f}}, TweenKind::Rotate, "tween parameter \"speed\": must be above 0"},
       {{{"delay", -1.0f}}, TweenKind::Move, "tween parameter \"delay\": must not be negative"},
       {{{"x", std::nanf("")}}, TweenKind::Move, "tween parameter \"x\": not a finite number"},
+      {{{"position", Vec3{0, 2, std::numeric_limits<float>::infinity()}}}, TweenKind::Move,
+       "tween parameter \"position\": not a finite vector"},
       {{{"position", Vec3{}}}, TweenKind::Scale, "tween parameter \"position\": only a move takes a whole position"},
       {{{"path", std::string("go")}}, TweenKind::Rotate, "tween parameter \"path\": only a move follows a path"},
   };
