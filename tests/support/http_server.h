@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,7 +20,10 @@ namespace lr::test {
 
 class HttpServer {
  public:
-  explicit HttpServer(const std::string& folder) {
+  explicit HttpServer(const std::string& folder) : HttpServer("http_server.py", {folder}) {}
+  // Another server script beside this header (hostile_server.py), run with `args`; it prints
+  // its port on its first line too.
+  HttpServer(const std::string& scriptName, std::vector<std::string> args) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t fa;
@@ -27,10 +31,12 @@ class HttpServer {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     // The script sits beside this header.
-    std::string py = "python3", dir = folder;
-    std::string script = (std::filesystem::path(__FILE__).parent_path() / "http_server.py").string();
-    char* argv[] = {py.data(), script.data(), dir.data(), nullptr};
-    const int err = posix_spawnp(&pid_, "python3", &fa, nullptr, argv, environ);
+    std::string py = "python3";
+    std::string script = (std::filesystem::path(__FILE__).parent_path() / scriptName).string();
+    std::vector<char*> argv{py.data(), script.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int err = posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     if (err != 0) {

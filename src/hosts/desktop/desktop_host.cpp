@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace lr {
 
@@ -78,6 +79,12 @@ bool DesktopHost::pollEvents() {
           case SDL_WINDOWEVENT_RESTORED: setFocus(focused_, false); break;
           default: break;
         }
+        break;
+      case SDL_AUDIODEVICEREMOVED:
+        if (!e.adevice.iscapture) sound_.deviceRemoved(e.adevice.which);
+        break;
+      case SDL_AUDIODEVICEADDED:
+        if (!e.adevice.iscapture) sound_.deviceAdded();
         break;
       // Touches also arrive as synthetic mouse events; those are skipped, the finger events count.
       case SDL_MOUSEMOTION:
@@ -167,13 +174,23 @@ void copySwappingRedBlue(const RgbaImage& from, SDL_Surface& to) {
 }
 }  // namespace
 
+void DesktopHost::drawingLost(const char* why) {
+  if (std::exchange(drawingLost_, true)) return;
+  logError(std::string("cannot draw into the window (") + why + "); the game goes on undrawn until the window is back");
+}
+
 void DesktopHost::present(const DrawList& list) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
-  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  SDL_Surface* surface = nullptr;
+  if (surfaceFault_)
+    SDL_SetError("the window's surface is gone");
+  else
+    surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!surface) return drawingLost(SDL_GetError());
+  if (surface->w <= 0 || surface->h <= 0) return;
   if (picture_.width != surface->w || picture_.height != surface->h) picture_ = RgbaImage(surface->w, surface->h);
   renderer_.render(list, picture_);
 
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return drawingLost(SDL_GetError());
   const Uint32 format = surface->format->format;
   if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
     copySwappingRedBlue(picture_, *surface);
@@ -186,9 +203,11 @@ void DesktopHost::present(const DrawList& list) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   const Uint64 before = SDL_GetPerformanceCounter();
-  SDL_UpdateWindowSurface(window_);
+  const bool shown = SDL_UpdateWindowSurface(window_) == 0;
   lastPresentSeconds_ =
       static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!shown) return drawingLost(SDL_GetError());
+  if (std::exchange(drawingLost_, false)) logInfo("drawing into the window again");
 }
 
 std::optional<std::string> DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : std::nullopt; }

@@ -1,6 +1,9 @@
 // The host of a real window: SDL2 video, input and sound. Each frame's draw list is drawn by
 // the software renderer into an RGBA picture at the window's drawable size (sharp on
-// high-density screens, letterboxed to 16:10) and copied into the window's own surface.
+// high-density screens, letterboxed to 16:10) and copied into the window's own surface. A
+// window whose surface cannot be had (a lost display, a failed resize) is logged once and not
+// drawn; every frame asks again, and drawing goes on when it is back. Losing the sound device
+// is the mixer's (see SoundMixer).
 #pragma once
 
 #include <memory>
@@ -50,6 +53,9 @@ class DesktopHost final : public Host {
   // Seconds the last present() spent handing the picture to the window system: not the
   // game's own work.
   double lastPresentSeconds() const { return lastPresentSeconds_; }
+  const SoundMixer& sound() const { return sound_; }
+  // For tests: while on, the window's surface is unavailable, as after a lost display.
+  void failSurfaceForTests(bool on) { surfaceFault_ = on; }
 
   // --- Host ---
   InputState input() override { return input_; }
@@ -82,6 +88,7 @@ class DesktopHost final : public Host {
   DesktopHost(SDL_Window* window, SoftwareRenderer& renderer, std::string audioDir);
   Vec2 designPoint(float windowX, float windowY) const;
   void setFocus(bool focused, bool minimised);
+  void drawingLost(const char* why);
 
   SDL_Window* window_;
   SoftwareRenderer& renderer_;
@@ -101,6 +108,8 @@ class DesktopHost final : public Host {
   AnalyticsSdk analytics_;
   double lastPresentSeconds_ = 0;
   bool reportedSurfaceFormat_ = false;
+  bool surfaceFault_ = false;
+  bool drawingLost_ = false;  // logged; cleared by the next frame that reaches the window
 };
 
 }  // namespace lr

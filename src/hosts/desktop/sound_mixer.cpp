@@ -9,7 +9,18 @@
 namespace lr {
 
 SoundMixer::SoundMixer(std::string audioDir, Log info, Log error)
-    : audioDir_(std::move(audioDir)), error_(std::move(error)) {
+    : audioDir_(std::move(audioDir)), info_(std::move(info)), error_(std::move(error)) {
+  audioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!openDevice()) info_(std::string("no audio device (") + SDL_GetError() + "); running silent");
+}
+
+SoundMixer::~SoundMixer() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SoundMixer::openDevice() {
+  if (!audioUp_) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
@@ -17,17 +28,30 @@ SoundMixer::SoundMixer(std::string audioDir, Log info, Log error)
   want.samples = 1024;
   want.callback = &SoundMixer::mix;
   want.userdata = this;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
-  if (device_ == 0) {
-    info(std::string("no audio device (") + SDL_GetError() + "); running silent");
-    return;
-  }
-  SDL_PauseAudioDevice(device_, 0);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+  if (device_ == 0) return false;
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+  return true;
 }
 
-SoundMixer::~SoundMixer() {
-  if (device_) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void SoundMixer::deviceRemoved(SDL_AudioDeviceID which) {
+  if (device_ == 0 || which != device_) return;
+  SDL_CloseAudioDevice(device_);  // the audio thread has ended when this returns
+  device_ = 0;
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop; });
+  info_("the audio device was lost; running silent until one is back");
+}
+
+// SDL also announces the devices present at start; with a device open those change nothing.
+void SoundMixer::deviceAdded() {
+  if (device_ == 0 && openDevice()) info_("an audio device is back; sound is on again");
+}
+
+template <class F>
+void SoundMixer::withVoices(F&& change) {
+  if (device_) SDL_LockAudioDevice(device_);
+  change(voices_);
+  if (device_) SDL_UnlockAudioDevice(device_);
 }
 
 namespace {
@@ -131,23 +155,23 @@ const std::vector<float>* SoundMixer::clip(std::string_view name) {
   return it->second && !it->second->empty() ? &*it->second : nullptr;
 }
 
+// Without a device only loops are kept, to go on when one is back; without SDL's audio at
+// all nothing is.
 void SoundMixer::play(unsigned voice, std::string_view name, bool loop, float volume) {
-  if (!device_) return;
+  if (!audioUp_ || (!device_ && !loop)) return;
   const std::vector<float>* samples = clip(name);
-  SDL_LockAudioDevice(device_);
-  std::erase_if(voices_, [&](const Voice& v) { return v.id == voice; });
-  if (samples) voices_.push_back({.id = voice, .samples = samples, .loop = loop, .volume = volume});
-  SDL_UnlockAudioDevice(device_);
+  withVoices([&](std::vector<Voice>& voices) {
+    std::erase_if(voices, [&](const Voice& v) { return v.id == voice; });
+    if (samples) voices.push_back({.id = voice, .samples = samples, .loop = loop, .volume = volume});
+  });
 }
 
 void SoundMixer::stop(unsigned voice) {
-  if (!device_) return;
-  SDL_LockAudioDevice(device_);
-  std::erase_if(voices_, [&](const Voice& v) { return v.id == voice; });
-  SDL_UnlockAudioDevice(device_);
+  withVoices([&](std::vector<Voice>& voices) { std::erase_if(voices, [&](const Voice& v) { return v.id == voice; }); });
 }
 
 void SoundMixer::setPaused(bool paused) {
+  paused_ = paused;
   if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 

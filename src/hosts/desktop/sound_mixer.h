@@ -1,7 +1,9 @@
 // The desktop host's sound: clips from the audio folder (NAME.ogg, or else NAME.wav) mixed into
 // one SDL audio device. A clip without a file stays silent (sounds are named before they exist);
 // a file that cannot be read is logged and stays silent; with no audio device everything stays
-// silent and that is logged once.
+// silent and that is logged once. A device lost while running (unplugged, taken by the system)
+// is logged once and closed; when a device appears again it is opened and the looping sounds
+// go on (one-shot sounds of the silent time are not played late).
 #pragma once
 
 #include <functional>
@@ -30,6 +32,10 @@ class SoundMixer {
   void stop(unsigned voice);
   // While the window is away the game is paused, and so is its sound.
   void setPaused(bool paused);
+  // SDL's audio device events for output devices (the host passes them on).
+  void deviceRemoved(SDL_AudioDeviceID which);
+  void deviceAdded();
+  SDL_AudioDeviceID device() const { return device_; }
 
   // `dir`/`name`.ogg, or else .wav, as interleaved stereo at kRate. Nothing when neither file
   // exists, or when the one found cannot be read (that is reported to `error`, naming the file).
@@ -44,14 +50,20 @@ class SoundMixer {
     float volume = 1;
   };
   const std::vector<float>* clip(std::string_view name);
+  bool openDevice();
+  // Runs `change` on the voices, with the device locked while the audio thread runs.
+  template <class F>
+  void withVoices(F&& change);
   static void mix(void* self, Uint8* stream, int len);
 
   std::string audioDir_;
-  Log error_;
+  Log info_, error_;
+  bool audioUp_ = false;  // SDL's audio part started
+  bool paused_ = false;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   std::map<std::string, std::optional<std::vector<float>>, std::less<>> clips_;  // nullopt: silent
-  std::vector<Voice> voices_;  // shared with the audio thread: changed only with the device locked
+  std::vector<Voice> voices_;  // shared with the audio thread while there is a device
 };
 
 }  // namespace lr

@@ -1,12 +1,21 @@
 #include "platform/analytics/event_file.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/core/prefs_file.h"
 
 namespace lr {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The system's words for an errno value; safe on any thread, unlike strerror.
+std::string reason(int err) {
+  return err ? std::error_code(err, std::generic_category()).message() : "the write failed";
+}
+}  // namespace
 
 std::string EventFile::defaultPath() {
   const std::string prefs = PrefsFile::defaultPath();  // the same data folder
@@ -19,12 +28,18 @@ void EventFile::open() {
   if (!path_.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
-    file_ = std::fopen(path_.c_str(), "ab");
+    file_ = std::fopen(path_.c_str(), "a+b");  // appends; read only for its last byte
   }
   if (!file_) {
-    if (error_) error_("analytics: cannot write the event file " + path_);
+    const std::string why = path_.empty() ? "no data folder" : reason(errno);
+    if (error_) error_("analytics: cannot write the event file " + path_ + ": " + why);
     return;
   }
+  // A line cut off by an earlier run (a full disk, a crash mid-write) is ended first, so this
+  // run's first line does not run into it.
+  const bool cutOff = std::fseek(file_, -1, SEEK_END) == 0 && std::fgetc(file_) != '\n';
+  std::fseek(file_, 0, SEEK_END);  // between reading and writing, as stdio asks
+  if (cutOff) std::fputc('\n', file_);
   writer_ = std::thread([this] { run(); });
 }
 
@@ -36,12 +51,26 @@ EventFile::~EventFile() {
   }
   wake_.notify_one();
   writer_.join();
+  failed();  // the last batch may have failed too
   std::fclose(file_);
+}
+
+bool EventFile::failed() {
+  std::string why;
+  {
+    std::lock_guard lock(m_);
+    if (writeError_.empty()) return false;
+    if (reported_) return true;
+    reported_ = true;
+    why = writeError_;
+  }
+  if (error_) error_("analytics: cannot write the event file " + path_ + ": " + why + "; later events are dropped");
+  return true;
 }
 
 void EventFile::add(std::string line) {
   if (!tried_) open();
-  if (!file_) return;
+  if (!file_ || failed()) return;
   {
     std::lock_guard lock(m_);
     queued_.push_back(std::move(line));
@@ -59,13 +88,20 @@ void EventFile::run() {
       batch.swap(queued_);
       last = stop_;
     }
-    for (const std::string& line : batch) {
-      std::fwrite(line.data(), 1, line.size(), file_);
-      std::fputc('\n', file_);
-    }
+    bool ok = true;
+    for (size_t i = 0; i < batch.size() && ok; ++i)
+      ok = std::fwrite(batch[i].data(), 1, batch[i].size(), file_) == batch[i].size() && std::fputc('\n', file_) != EOF;
     batch.clear();
     // Each batch reaches the system at once, so a crash later loses nothing already added.
-    std::fflush(file_);
+    if (ok) ok = std::fflush(file_) == 0;
+    if (!ok) {
+      const int err = errno;
+      std::clearerr(file_);
+      std::lock_guard lock(m_);
+      writeError_ = reason(err);
+      queued_.clear();
+      return;
+    }
     if (last) return;
   }
 }

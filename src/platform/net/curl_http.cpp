@@ -22,6 +22,7 @@ struct Transfer {
   std::string body;
   bool overLimit = false;
   CURL* easy = nullptr;
+  char curlError[CURL_ERROR_SIZE] = {};  // curl's own account of a failure, when it gives one
 };
 
 size_t onBody(char* data, size_t size, size_t n, void* user) {
@@ -96,6 +97,9 @@ void CurlHttp::Worker::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->curlError);
   // A declared length over the limit ends the transfer before any body arrives; the write
   // callback catches bodies that do not declare one. Compressed bodies count unpacked.
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
@@ -113,9 +117,12 @@ HttpReply CurlHttp::Worker::finish(Transfer& t, CURLcode result) {
   r.status = static_cast<int>(status);
   if (result != CURLE_OK) {
     r.networkError = true;
-    r.error = t.url + ": " +
-              (t.overLimit || result == CURLE_FILESIZE_EXCEEDED ? "body over " + std::to_string(t.limit) + " bytes"
-                                                                 : std::string(curl_easy_strerror(result)));
+    std::string why;
+    if (t.overLimit || result == CURLE_FILESIZE_EXCEEDED)
+      why = "body over " + std::to_string(t.limit) + " bytes";
+    else
+      why = t.curlError[0] ? t.curlError : curl_easy_strerror(result);
+    r.error = t.url + ": " + why;
   } else if (status < 200 || status > 299) {
     r.error = t.url + ": HTTP status " + std::to_string(status);
   } else if (t.kind == HttpKind::Text) {

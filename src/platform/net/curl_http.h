@@ -20,6 +20,11 @@ namespace lr {
 struct HttpLimits {
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;  // the whole request, connection included
+  // A transfer that moves fewer than lowSpeedBytesPerSecond for lowSpeedSeconds in a row
+  // (a server that trickles, or answers nothing once connected) ends early, without holding
+  // the request for the whole timeout.
+  long lowSpeedBytesPerSecond = 100;
+  long lowSpeedSeconds = 10;
   size_t maxTextBytes = 64 * 1024;
   size_t maxImageBytes = 8 * 1024 * 1024;
   int maxImageSide = 4096;  // pixels, each side
