@@ -1,9 +1,12 @@
 // laptop-rescue: the game's executable. A window by default; --headless for the headless runner.
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "game/autoplay.h"
+#include "game/fresh_start.h"
+#include "game/monkey.h"
 #include "game/register.h"
 #include "hosts/headless/runner.h"
 #ifdef LR_HAVE_DESKTOP
@@ -20,11 +23,18 @@ int main(int argc, char** argv) {
   }
   lr::ClassRegistry registry;
   lr::game::registerGameClasses(registry);
-  lr::game::Autoplay player;
-  lr::InputDriver* driver = parsed.options->autoplay ? &player : nullptr;
+  const lr::RunnerOptions& o = *parsed.options;
+  // Called before each run: every run of --repeat starts as a new process would.
+  const lr::PlayerFactory player = [&o]() -> std::unique_ptr<lr::InputDriver> {
+    lr::game::resetProcessState();
+    if (o.autoplay) return std::make_unique<lr::game::Autoplay>();
+    if (o.monkey) return std::make_unique<lr::game::Monkey>(o.seed, o.fps);
+    return nullptr;
+  };
   if (!parsed.options->headless) {
 #ifdef LR_HAVE_DESKTOP
-    return lr::runDesktop(*parsed.options, registry, driver);
+    const std::unique_ptr<lr::InputDriver> driver = player();
+    return lr::runDesktop(*parsed.options, registry, driver.get());
 #else
     std::fprintf(stderr,
                  "laptop-rescue: the desktop window is not available in this build; "
@@ -32,5 +42,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  return lr::runHeadless(*parsed.options, registry, driver);
+  return lr::runHeadless(*parsed.options, registry, player);
 }

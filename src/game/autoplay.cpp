@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flow/game_manager.h"
 #include "platform/ads/house_ads.h"
 
 namespace lr::game {
@@ -125,6 +126,20 @@ float Autoplay::alphaOf(Name name) const {
   return o && o->sprite ? o->sprite->color.a : 0.0f;
 }
 
+bool Autoplay::stage2Done(int chain) const {
+  auto scaledAway = [this](const char* a, const char* b, const char* c) {
+    for (const char* spot : {a, b, c})
+      if (GameObject* o = obj(spot); !o || o->localScale().x != 0) return false;
+    return true;
+  };
+  switch (chain) {
+    case 1: return alphaOf("dust") <= 0;
+    case 2: return scaledAway("z1", "z2", "z3");
+    case 3: return scaledAway("d11", "d22", "d33");
+    default: return alphaOf("j1") >= 1;
+  }
+}
+
 Vec3 Autoplay::tapPoint(GameObject& o) const {
   return o.collider ? o.transformPoint({o.collider->offset.x, o.collider->offset.y, 0}) : o.position();
 }
@@ -149,10 +164,40 @@ Autoplay::Plan Autoplay::tap(Name which, bool byMethod) {
 }
 
 Autoplay::Plan Autoplay::arriveAndTapNext(float x, float y) {
-  // The button bounces in; once it has first touched its place, the move is over 1.4 s later.
   co_await until([this, x, y] { return near("next", x, y, 0.03f); });
+  co_await tapArrivedNext();
+}
+
+// The button bounces in; once it has first touched its place, the move is over 1.4 s later.
+Autoplay::Plan Autoplay::tapArrivedNext() {
   co_await seconds(1.4);
   co_await tapName("next");
+}
+
+int Autoplay::firstDraggable(const Part* parts, int n) const {
+  for (int k = 0; k < n; ++k)
+    if (draggable(parts[k].part, parts[k].dragClass)) return k;
+  return -1;
+}
+
+// Each part to its slot (or point) in whatever order they become draggable, until the
+// "next" button has arrived: a stage taken over half done goes on from where it is.
+Autoplay::Plan Autoplay::placeParts(const Part* parts, int n, Readiness extra) {
+  for (;;) {
+    co_await until([this, parts, n, extra] {
+      return firstDraggable(parts, n) >= 0 || (extra && extra(*this)) || near("next", 4.1f, -2.14f, 0.03f);
+    });
+    const int k = firstDraggable(parts, n);
+    if (k >= 0) {
+      co_await dragTo(parts[k].part, parts[k].part, parts[k].slot, parts[k].at);
+      co_await release();
+    } else if (extra && extra(*this)) {
+      co_return;
+    } else {
+      break;
+    }
+  }
+  co_await tapArrivedNext();
 }
 
 Autoplay::Plan Autoplay::dragTo(Name tool, Name probe, Name target, Vec3 at, int steps) {
@@ -228,6 +273,7 @@ Autoplay::Plan Autoplay::planFor(int scene) {
 
 Autoplay::Plan Autoplay::menu() {
   if (menuVisits_ >= 2) co_return;  // home again: the walkthrough is over
+  if (wired("CloseBtn")) co_await tapWired("CloseBtn");  // the privacy panel was left open
   co_await sceneTime(1.0);
   co_await keyBack();  // a look at the exit dialog, then back to the menu
   co_await seconds(1.7);
@@ -244,14 +290,18 @@ Autoplay::Plan Autoplay::stage1() {
 }
 
 Autoplay::Plan Autoplay::stage2() {
+  // A chain already done, or whose button was tapped before this player came, is skipped or
+  // picked up where it is.
   for (int k = 1; k <= 4; ++k) {
     const Name tool = Name::of("t", k), method = Name::of("b", k, "p");
-    co_await until([this, method] {
+    co_await until([this, method, tool, k] {
       GameObject* b = wired(method);
-      return b && b->tapButton && b->tapButton->enabled();
+      return (b && b->tapButton && b->tapButton->enabled()) || draggable(tool, "s2_drag") || stage2Done(k);
     });
-    co_await tapWired(method);
-    co_await until([this, tool] { return draggable(tool, "s2_drag"); });
+    if (stage2Done(k)) continue;
+    if (!draggable(tool, "s2_drag")) co_await tapWired(method);
+    co_await until([this, tool, k] { return draggable(tool, "s2_drag") || stage2Done(k); });
+    if (stage2Done(k)) continue;
     if (k == 1) {
       co_await dragTo(tool, "bcollider", "dust");
       co_await rubUntil([](Autoplay& a) { return a.alphaOf("dust") <= 0; });
@@ -281,93 +331,103 @@ Autoplay::Plan Autoplay::stage2() {
   co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
-Autoplay::Plan Autoplay::stage3() {
-  co_await until([this] { return draggable("t1", "s3_drag"); });
-  co_await dragTo("t1", "t1", "", {3.005f, 0.815f, 0});
-  co_await release();
-  co_await until([this] { return draggable("t2", "s3_drag2"); });
-  co_await dragTo("t2", "t2", "", {-0.255f, 0.84f, 0});
-  co_await release();
-  co_await until([this] { return draggable("t3", "s3_drag3"); });
-  co_await dragTo("t3", "t3", "t3a");
-  co_await release();
-  co_await arriveAndTapNext(4.1f, -2.14f);
-}
+namespace {
+constexpr Autoplay::Part kStage3[] = {
+    {"t1", "s3_drag", "", {3.005f, 0.815f, 0}}, {"t2", "s3_drag2", "", {-0.255f, 0.84f, 0}}, {"t3", "s3_drag3", "t3a"}};
+constexpr Autoplay::Part kStage4[] = {
+    {"t1", "s4_drag", "t1a"}, {"t2", "s4_drag", "t2a"}, {"t3", "s4_drag", "t3a"}, {"t4", "s4_drag2", "", {1.125f, -1.36f, 0}}};
+constexpr Autoplay::Part kStage5[] = {{"t1", "s5_drag", "t1a"}, {"t2", "s5_drag", "t2a"}};
 
-Autoplay::Plan Autoplay::stage4() {
-  for (int k = 1; k <= 3; ++k) {
-    const Name part = Name::of("t", k), slot = Name::of("t", k, "a");
-    co_await until([this, part] { return draggable(part, "s4_drag"); });
-    co_await dragTo(part, part, slot);
-    co_await release();
-  }
-  co_await until([this] { return draggable("t4", "s4_drag2"); });
-  co_await dragTo("t4", "t4", "", {1.125f, -1.36f, 0});
-  co_await release();
-  co_await arriveAndTapNext(4.1f, -2.14f);
+// Stage 5's counter button, landed and working.
+bool counterReady(Autoplay& a) {
+  GameObject* b = a.wired("b1p");
+  return b && b->tapButton && b->tapButton->enabled() && std::fabs(b->position().x + 3.42f) < 0.05f &&
+         std::fabs(b->position().y + 2.54f) < 0.05f;
 }
+}  // namespace
 
+Autoplay::Plan Autoplay::stage3() { co_await placeParts(kStage3, 3); }
+
+Autoplay::Plan Autoplay::stage4() { co_await placeParts(kStage4, 4); }
+
+// The parts, then the counter button (while it has not been tapped), then "next".
 Autoplay::Plan Autoplay::stage5() {
-  for (int k = 1; k <= 2; ++k) {
-    const Name part = Name::of("t", k), slot = Name::of("t", k, "a");
-    co_await until([this, part] { return draggable(part, "s5_drag"); });
-    co_await dragTo(part, part, slot);
-    co_await release();
+  for (;;) {
+    co_await placeParts(kStage5, 2, counterReady);
+    if (!counterReady(*this)) co_return;  // "next" was tapped
+    co_await seconds(0.5);
+    co_await tapWired("b1p");
   }
-  co_await until([this] {
-    GameObject* b = wired("b1p");
-    return b && b->tapButton && b->tapButton->enabled() && std::fabs(b->position().x + 3.42f) < 0.05f &&
-           std::fabs(b->position().y + 2.54f) < 0.05f;
-  });
-  co_await seconds(0.5);
-  co_await tapWired("b1p");
-  co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
+namespace {
+bool wiredAt(const Autoplay& a, const char* method, float x, float y) {
+  GameObject* b = a.wired(method);
+  return b && std::fabs(b->position().x - x) < 0.03f && std::fabs(b->position().y - y) < 0.03f;
+}
+
+// The colour buttons, in their row where their move brings them.
+bool coloursLanded(const Autoplay& a) {
+  GameObject* b = a.wired("b3p");
+  GameObject* row = b ? b->parent() : nullptr;
+  return row && std::fabs(row->position().x + 3.83f) < 0.03f && std::fabs(row->position().y - 0.21f) < 0.03f;
+}
+
+// The brush, on screen, with its drag component working.
+GameObject* readyBrush(const Autoplay& a) {
+  GameObject* sensor = a.obj("bcollider");
+  GameObject* brush = sensor ? sensor->parent() : nullptr;
+  Behaviour* drag = brush ? brush->getComponent(std::string_view("s6_drag")) : nullptr;
+  if (!drag || !drag->started() || std::fabs(brush->position().x) > 5.0f) return nullptr;
+  return brush;
+}
+}  // namespace
+
+// A round: the box, a colour (pink), the brush over the laptop, the wallpaper button twice
+// (the first tap ends the stage, the second picks "d2"). Each step is taken when it shows,
+// so a stage taken over in the middle of a round goes on from there.
 Autoplay::Plan Autoplay::stage6() {
-  co_await until([this] {
-    GameObject* b = wired("bxp");
-    return b && std::fabs(b->position().x + 3.6f) < 0.03f && std::fabs(b->position().y + 2.44f) < 0.03f;
-  });
-  co_await seconds(1.0);
-  co_await tapWired("bxp");
-  co_await seconds(1.6);  // the colour buttons come in
-  co_await tapWired("b3p");  // pink
-  co_await until([this] {
-    GameObject* sensor = obj("bcollider");
-    GameObject* brush = sensor ? sensor->parent() : nullptr;
-    Behaviour* drag = brush ? brush->getComponent(std::string_view("s6_drag")) : nullptr;
-    return drag && drag->started();
-  });
-  {
-    const Name brush = obj("bcollider")->parent()->name().c_str();
-    co_await dragTo(brush, "bcollider", "laptop");
-    co_await rubUntil([](Autoplay& a) { return a.alphaOf("lp") >= 1; });
-    co_await nextFrame();
-    co_await release();
+  const GameManager& gm = GameManager::Instance();
+  for (;;) {
+    co_await until([this, &gm] {
+      return gm.oy != 0 || wiredAt(*this, "bxp", -3.6f, -2.44f) || coloursLanded(*this) || readyBrush(*this) ||
+             wiredAt(*this, "wp", 3.85f, 0.58f);
+    });
+    if (gm.oy != 0) break;
+    if (wiredAt(*this, "wp", 3.85f, 0.58f)) {
+      co_await seconds(1.5);
+      co_await tapWired("wp");
+      co_await seconds(0.5);
+      co_await tapWired("wp");
+    } else if (GameObject* b = readyBrush(*this)) {
+      const Name brush = b->name().c_str();
+      co_await dragTo(brush, "bcollider", "laptop");
+      co_await rubUntil([](Autoplay& a) { return a.alphaOf("lp") >= 1; });
+      co_await nextFrame();
+      co_await release();
+    } else if (coloursLanded(*this)) {
+      co_await tapWired("b3p");
+    } else {
+      co_await seconds(1.0);
+      co_await tapWired("bxp");
+      co_await seconds(1.6);  // the colour buttons come in
+    }
   }
-  // The wallpaper button comes in; two taps: the first ends the stage, the second picks "d2".
-  co_await until([this] {
-    GameObject* b = wired("wp");
-    return b && std::fabs(b->position().x - 3.85f) < 0.03f && std::fabs(b->position().y - 0.58f) < 0.03f;
-  });
-  co_await seconds(1.5);
-  co_await tapWired("wp");
-  co_await seconds(0.5);
-  co_await tapWired("wp");
   co_await arriveAndTapNext(4.1f, -2.14f);
 }
 
+// The button until the stage ends (three cycles), however many were run before.
 Autoplay::Plan Autoplay::stage7() {
-  for (int k = 0; k < 3; ++k) {
+  for (;;) {
     co_await until([this] {
       GameObject* b = wired("b1p");
-      return b && b->tapButton && b->tapButton->enabled();
+      return (b && b->tapButton && b->tapButton->enabled()) || near("next", 3.8f, 0.44f, 0.03f);
     });
+    if (near("next", 3.8f, 0.44f, 0.03f)) break;
     co_await seconds(0.2);
     co_await tapWired("b1p");
   }
-  co_await arriveAndTapNext(3.8f, 0.44f);
+  co_await tapArrivedNext();
 }
 
 Autoplay::Plan Autoplay::finish() {

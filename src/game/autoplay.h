@@ -36,9 +36,9 @@ class Autoplay : public InputDriver {
       std::suspend_always initial_suspend() noexcept { return {}; }
       struct Final {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept {
-          const Handle p = h.promise().parent;
-          h.destroy();
+        std::coroutine_handle<> await_suspend(Handle done) noexcept {
+          const Handle p = done.promise().parent;
+          done.destroy();
           current = p;
           if (p) return p;
           return std::noop_coroutine();
@@ -98,6 +98,7 @@ class Autoplay : public InputDriver {
   bool near(Name name, float x, float y, float eps = 0.02f) const;
   bool draggable(Name name, Name dragClass) const;
   float alphaOf(Name name) const;
+  bool stage2Done(int chain) const;  // stage 2's dusting, cleaning, drying, rubbing
   Vec3 tapPoint(GameObject& o) const;
 
   // What the player does.
@@ -105,6 +106,19 @@ class Autoplay : public InputDriver {
   Plan tapName(Name name) { return tap(name, false); }
   Plan tapWired(Name method) { return tap(method, true); }
   Plan arriveAndTapNext(float x, float y);
+  Plan tapArrivedNext();
+  // A part dragged to its slot (an object) or, when `slot` is empty, to the point `at`.
+  struct Part {
+    const char* part;
+    const char* dragClass;
+    const char* slot;
+    Vec3 at{};
+  };
+  using Readiness = bool (*)(Autoplay&);
+  int firstDraggable(const Part* parts, int n) const;
+  // Places parts as they become draggable until "next" has arrived (then taps it), or until
+  // `extra` is ready (then returns).
+  Plan placeParts(const Part* parts, int n, Readiness extra = nullptr);
   // Presses `tool`, then moves the pointer in `steps` frames so that `probe` (the tool or one
   // of its children) ends on `target` (an object's position, or `at` when `target` is empty);
   // the pointer stays down.

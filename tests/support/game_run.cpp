@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "game/autoplay.h"
+#include "game/monkey.h"
 #include "game/register.h"
 #include "hosts/headless/runner.h"
 #include "support/temp_dir.h"
@@ -71,7 +72,11 @@ GameRun playGame(std::vector<std::string> args, const std::string& script) {
   ClassRegistry registry;
   game::registerGameClasses(registry);
   game::Autoplay player;
-  run.exitCode = runHeadless(*parsed.options, registry, parsed.options->autoplay ? &player : nullptr);
+  game::Monkey monkey(parsed.options->seed, parsed.options->fps);
+  InputDriver* driver = nullptr;
+  if (parsed.options->autoplay) driver = &player;
+  if (parsed.options->monkey) driver = &monkey;
+  run.exitCode = runHeadless(*parsed.options, registry, driver);
   std::ifstream in(tracePath);
   std::string line;
   while (std::getline(in, line))

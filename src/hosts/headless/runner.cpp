@@ -10,6 +10,10 @@
 #include <sstream>
 #include <utility>
 
+#include <dirent.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/text_util.h"
@@ -58,6 +62,14 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"--headless", nullptr},
     {"--autoplay", nullptr},
+    {"--monkey", nullptr},
+    {"--repeat",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       const auto n = parseInteger<int>(v);
+       if (!n || *n < 1) return "expected a number of runs (1 or more), got " + quoted(v);
+       o.repeat = *n;
+       return std::nullopt;
+     }},
     {"--scene", [](std::string_view v, RunnerOptions& o) { return sceneIndexValue(v, o.scene); }},
     {"--until-time",
      [](std::string_view v, RunnerOptions& o) {
@@ -164,7 +176,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       return out;
     }
     if (!option->parse) {
-      (arg == "--autoplay" ? o.autoplay : o.headless) = true;
+      (arg == "--autoplay" ? o.autoplay : arg == "--monkey" ? o.monkey : o.headless) = true;
       continue;
     }
     // An option in place of the value means the value was left out ("-" alone is a value).
@@ -177,6 +189,14 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
       out.error = std::string(arg) + ": " + *why;
       return out;
     }
+  }
+  if (o.autoplay && o.monkey) {
+    out.error = "--autoplay and --monkey: one player at a time";
+    return out;
+  }
+  if (o.repeat && !(o.headless && o.autoplay)) {
+    out.error = "--repeat: repeats headless --autoplay runs only";
+    return out;
   }
   out.options = std::move(o);
   return out;
@@ -208,6 +228,9 @@ class HeadlessRun {
 
 
   int run(std::vector<ScriptCommand> script, InputDriver* driver);
+  // What the run leaves behind: live objects and tweens in the pool.
+  size_t objectsLeft() const { return rt_.objectCount(); }
+  size_t tweensLeft() { return rt_.tweens().running(); }
 
  private:
   void apply(const ScriptCommand& c);
@@ -390,13 +413,95 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
 
 }  // namespace
 
+namespace {
+
+// A caller's player lent to the runs without handing over its ownership.
+class BorrowedPlayer final : public InputDriver {
+ public:
+  explicit BorrowedPlayer(InputDriver& player) : player_(player) {}
+  void beforeFrame(Runtime& rt, InputState& input) override { player_.beforeFrame(rt, input); }
+  std::optional<int> afterFrame(Runtime& rt) override { return player_.afterFrame(rt); }
+
+ private:
+  InputDriver& player_;
+};
+
+// Entries of a /proc directory (open files, threads), not counting the one that lists them.
+int countEntries(const char* dir) {
+  DIR* d = opendir(dir);
+  if (!d) return -1;
+  int n = 0;
+  while (const dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  const bool listsFds = std::string_view(dir) == "/proc/self/fd";
+  closedir(d);
+  return listsFds ? n - 1 : n;
+}
+
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// After each repeated run: the line on stdout, and the process figures for --stats.
+bool reportRun(int k, size_t objects, size_t tweens, std::FILE* stats) {
+  const long rss = residentKb();
+  std::printf("walkthrough %d rss_kb %ld\n", k, rss);
+  std::fflush(stdout);
+  if (!stats) return true;
+  const auto heapKb = static_cast<unsigned long>(mallinfo2().uordblks / 1024);
+  std::fprintf(stats,
+               "{\"walkthrough\":%d,\"rss_kb\":%ld,\"heap_kb\":%lu,\"fds\":%d,\"threads\":%d,\"objects\":%zu,"
+               "\"tweens\":%zu}\n",
+               k, rss, heapKb, countEntries("/proc/self/fd"), countEntries("/proc/self/task"), objects, tweens);
+  return std::fflush(stats) == 0;
+}
+
+}  // namespace
+
 int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver) {
+  PlayerFactory lend;
+  if (driver) lend = [driver] { return std::make_unique<BorrowedPlayer>(*driver); };
+  return runHeadless(options, classes, lend);
+}
+
+int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, const PlayerFactory& makePlayer) {
   std::vector<ScriptCommand> commands;
   if (!options.script.empty() && !readScript(options.script, commands)) return 2;
   ads::HouseAdSettings adnet;
   if (!readAdnetSettings(options, adnet)) return 2;
-  HeadlessRun run(options, classes, std::move(adnet));
-  return run.run(std::move(commands), driver);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
+  std::FILE* stats = nullptr;
+  if (options.repeat && !options.stats.empty()) {
+    if (options.stats != "-") statsFile.reset(std::fopen(options.stats.c_str(), "w"));
+    stats = options.stats == "-" ? stdout : statsFile.get();
+    if (!stats) {
+      complain("--stats " + options.stats + ": cannot open for writing");
+      return 2;
+    }
+  }
+  const int runs = options.repeat.value_or(1);
+  for (int k = 1; k <= runs; ++k) {
+    int code = 0;
+    size_t objects = 0, tweens = 0;
+    {
+      const std::unique_ptr<InputDriver> player = makePlayer ? makePlayer() : nullptr;
+      HeadlessRun run(options, classes, adnet);
+      code = run.run(commands, player.get());
+      objects = run.objectsLeft();
+      tweens = run.tweensLeft();
+    }
+    if (options.repeat && !reportRun(k, objects, tweens, stats)) {
+      complain("--stats " + options.stats + ": cannot write");
+      return 2;
+    }
+    if (code != 0) return code;
+  }
+  return 0;
 }
 
 }  // namespace lr

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,9 @@ struct RunnerOptions {
   std::string script;  // empty: no script
   std::vector<ScreenshotRequest> screenshots;
   bool autoplay = false;  // a player plays the whole game (the caller passes the driver)
-  std::string stats;      // window runs: file for the run's timing and memory figures ("-": stdout)
+  bool monkey = false;    // a random player storms the game (the caller passes the driver)
+  std::optional<int> repeat;  // `--repeat N`: N runs in one process, a `walkthrough K rss_kb M` line after each
+  std::string stats;      // file for the run's timing and memory figures ("-": stdout); headless: with --repeat
   std::vector<std::string> adnet;  // `--adnet KEY=VALUE`: how the house-ad server answers
   std::string adnetFile;           // `--adnet-file FILE`: such settings one a line, under the options
 };
@@ -60,5 +63,14 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args);
 // exit code. `classes` holds every component class the scene files may name.
 // `driver`, when given, sets every frame's input (script commands still apply after it).
 int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver = nullptr);
+
+// Makes the player of one run (null for none).
+using PlayerFactory = std::function<std::unique_ptr<InputDriver>()>;
+// As above, `options.repeat` times when set (once otherwise), each run a fresh runtime and
+// a fresh player with the same options; stops at the first run that does not exit 0. After
+// each run it prints `walkthrough K rss_kb M` on stdout and, with `--stats`, one JSON line
+// of process figures (resident memory, heap in use, open files, threads; the run's objects
+// and tweens at its end) for soak checks.
+int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, const PlayerFactory& makePlayer);
 
 }  // namespace lr

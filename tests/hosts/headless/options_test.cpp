@@ -39,10 +39,12 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   const ParsedOptions p = parse(
       "--headless --scene 3 --until-time 2.5 --until-scene 9 --fps 30 --seed 18446744073709551615 "
       "--pref removeads=1 --pref volume=-4 --online 0 --assets /tmp/a --trace - --script s.txt "
-      "--screenshot 1:one.png --screenshot 0.5:dir/two.png");
+      "--screenshot 1:one.png --screenshot 0.5:dir/two.png --autoplay --repeat 7");
   ASSERT_TRUE(p.options) << p.error;
   const RunnerOptions& o = *p.options;
   EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.repeat, 7);
   EXPECT_EQ(o.scene, 3);
   EXPECT_EQ(o.untilTime, 2.5);
   EXPECT_EQ(o.untilScene, 9);
@@ -62,7 +64,8 @@ TEST(RunnerOptions, EveryOptionIsRead) {
 
 TEST(RunnerOptions, BoundaryValuesAreAccepted) {
   for (const char* line : {"--fps 1", "--fps 1000", "--until-time 0", "--seed 0", "--online 1", "--pref k=0",
-                           "--pref k=-2147483648", "--screenshot 0:a.png", "--scene 0"}) {
+                           "--pref k=-2147483648", "--screenshot 0:a.png", "--scene 0",
+                           "--headless --autoplay --repeat 1"}) {
     const ParsedOptions p = parse(line);
     EXPECT_TRUE(p.options) << line << ": " << p.error;
   }
@@ -105,6 +108,12 @@ TEST(RunnerOptions, BadArgumentsNameTheOption) {
       {"--screenshot :a.png", {"--screenshot:", "\":a.png\""}},
       {"--screenshot -1:a.png", {"--screenshot:", "\"-1:a.png\""}},
       {"--headless --fps 30 --fps", {"--fps needs a value"}},
+      {"--headless --autoplay --repeat 0", {"--repeat:", "\"0\""}},
+      {"--headless --autoplay --repeat many", {"--repeat:", "\"many\""}},
+      {"--headless --repeat 2", {"--repeat:", "--autoplay"}},
+      {"--autoplay --repeat 2", {"--repeat:", "headless"}},
+      {"--headless --monkey --repeat 2", {"--repeat:", "--autoplay"}},
+      {"--headless --autoplay --monkey", {"--autoplay and --monkey"}},
   };
   for (const Case& c : cases) {
     const ParsedOptions p = parse(c.line);
