@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Puts the browser build together in build/web/dist: the code (build/web/app) and the assets
+# Puts the browser build together in $LR_WEB_BUILD/dist (default build/web/dist): the code
+# ($LR_WEB_BUILD/app) and the assets
 # under content-hashed names, so they can be cached for good, and index.html (never cached)
 # with the manifest that names them inlined.
 #   scripts/web_package.sh [ASSETS_DIR]
@@ -9,12 +10,13 @@
 # the native build's (build/dev/assets/audio) when there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=build/web/app
-dist=build/web/dist
+web=${LR_WEB_BUILD:-build/web}
+app=$web/app
+dist=$web/dist
 assets=${1:-}
 if [ -z "$assets" ]; then
   assets=assets
-  for built in build/dev/assets build/web/assets; do
+  for built in build/dev/assets "$web/assets"; do
     [ -f "$built/scenes/build.json" ] && assets=$built
   done
 fi

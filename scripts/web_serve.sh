@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Serves the browser build (build/web/dist) on 127.0.0.1 and prints its address.
+# Serves the browser build ($LR_WEB_BUILD/dist, default build/web/dist) on 127.0.0.1 and
+# prints its address.
 #   scripts/web_serve.sh [PORT]     (default 8080; 0 picks a free port)
 # Content-hashed files may be cached for good; index.html is checked on every visit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dist=build/web/dist
+dist=${LR_WEB_BUILD:-build/web}/dist
 [ -f "$dist/index.html" ] || { echo "web_serve: nothing to serve: run make web first" >&2; exit 1; }
 exec python3 - "$dist" "${1:-${PORT:-8080}}" <<'PY'
 import functools, http.server, re, sys

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 skip() { echo "web browser test skipped: $*"; exit 77; }
-[ -f build/web/dist/index.html ] || skip "no web build (make web)"
+[ -f "${LR_WEB_BUILD:-build/web}/dist/index.html" ] || skip "no web build (make web)"
 [ -x /usr/bin/chromium ] || skip "no /usr/bin/chromium (scripts/install-web-deps.sh)"
 [ -f web/node_modules/playwright-core/package.json ] || skip "no playwright-core (scripts/install-web-deps.sh)"
 [ -n "${1:-}" ] && export LR_HEADLESS_BIN=$1

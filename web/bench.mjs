@@ -2,8 +2,10 @@
 // code size (wasm + js, raw and gzip), the bytes fetched before the menu's first frame,
 // the time from navigation to that frame (cold cache, median of runs), and the game's own
 // work per frame (stepping, drawing, handing the picture to the canvas) on the menu and
-// through the stages of the autoplay walkthrough at real speed.
+// through the stages of the autoplay walkthrough at real speed; frames that opened a scene
+// are counted apart.
 //   node bench.mjs ORIGIN DIST [RUNS] [SCREENSHOT.png]
+// LR_BENCH_QUERY (e.g. renderer=software) is added to the address of every visit.
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -11,6 +13,7 @@ import { chromium } from 'playwright-core';
 
 const [origin, dist, runsArg, screenshot] = process.argv.slice(2);
 const runs = Number(runsArg || 3);
+const query = process.env.LR_BENCH_QUERY ? `&${process.env.LR_BENCH_QUERY}` : '';
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 
 const code = readdirSync(dist).filter((f) => /^laptop-rescue\..*\.(js|wasm)$/.test(f));
@@ -30,7 +33,7 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 async function visit() {
   const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await ctx.newPage();
-  await page.goto(`${origin}/`);
+  await page.goto(`${origin}/?${query}`);
   await page.waitForFunction(() => window.LR?.stats.firstFrameMs != null, null, { timeout: 30000 });
   const r = await page.evaluate(() => {
     const first = LR.stats.firstFrameMs;
@@ -58,24 +61,28 @@ const times = visits.map((v) => v.first).sort((a, b) => a - b);
 
 // The menu at real speed for 5 s, then the picture.
 const last = visits.at(-1);
-await last.page.evaluate(() => Object.assign(LR.stats, { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, renderMsSum: 0 }));
+await last.page.evaluate(() => Object.assign(LR.stats, { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, workMs: [],
+                                                          renderMsSum: 0, sceneLoads: 0, sceneLoadMsMax: 0 }));
 await last.page.waitForTimeout(5000);
-const menu = await last.page.evaluate(() => ({ ...LR.stats }));
+const menu = await last.page.evaluate(() => ({ ...LR.stats, renderer: LR.renderer }));
 if (screenshot) await last.page.screenshot({ path: screenshot });
 await last.ctx.close();
 
 // The walkthrough at real speed (about 150 s of play).
 const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const page = await ctx.newPage();
-await page.goto(`${origin}/?autoplay=1`);
+await page.goto(`${origin}/?autoplay=1${query}`);
 await page.waitForFunction(() => window.LR?.done != null, null, { timeout: 400000, polling: 1000 });
 const walk = await page.evaluate(() => ({ ...LR.stats, done: LR.done }));
 await browser.close();
 
+const p99 = (ms) => [...ms].sort((a, b) => a - b)[Math.floor(ms.length * 0.99)] ?? 0;
 const perFrame = (s) => `${s.frames} frames, mean ${(s.workMsSum / s.frames).toFixed(2)} ms ` +
-  `(drawing ${(s.renderMsSum / s.frames).toFixed(2)}), max ${s.workMsMax.toFixed(1)} ms, ${s.over8ms} over 8 ms`;
+  `(drawing ${(s.renderMsSum / s.frames).toFixed(2)}), p99 ${p99(s.workMs).toFixed(1)} ms, ` +
+  `max ${s.workMsMax.toFixed(1)} ms, ${s.over8ms} over 8 ms` +
+  (s.sceneLoads ? `; ${s.sceneLoads} frames opening a scene, max ${s.sceneLoadMsMax.toFixed(1)} ms` : '');
 console.log(`code (wasm + js): ${kib(raw)} raw, ${kib(gz)} gzip`);
 console.log(`first download before the menu: ${kib(last.bytes)} as served, ${kib(last.gzip)} with gzip (${last.urls.length} files)`);
 console.log(`navigation to the menu's first frame: median ${times[Math.floor(times.length / 2)].toFixed(0)} ms (runs: ${times.map((t) => t.toFixed(0)).join(', ')})`);
-console.log(`menu, 5 s: ${perFrame(menu)}`);
+console.log(`menu, 5 s (${menu.renderer}): ${perFrame(menu)}`);
 console.log(`walkthrough (exit code ${walk.done}): ${perFrame(walk)}`);

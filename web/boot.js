@@ -5,7 +5,9 @@
 (() => {
   const manifest = window.LR_MANIFEST;
   const canvas = document.getElementById('game');
-  const screen2d = canvas.getContext('2d', { alpha: false });
+  // The game draws on the canvas with WebGL; without it, the software renderer's picture goes
+  // on through a 2D context, made on first use (a canvas takes one kind of context only).
+  let screen2d = null;
   const bar = document.querySelector('#load > div');
   const params = new URLSearchParams(location.search);
   const portrait = matchMedia('(orientation: portrait)');
@@ -91,21 +93,44 @@
 
   // ---------------------------------------------------------------- the host's calls
 
-  // The game's own work per frame (stepping, drawing, handing the picture over) and the
-  // drawing's share of it.
-  const stats = { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, renderMsSum: 0, firstFrameMs: null };
+  // The game's own work per frame (stepping, drawing, handing the picture over), each frame's
+  // figure, and the drawing's share of it; frames that opened a scene (read its file, made its
+  // objects, took up its pictures) are counted apart.
+  const stats = { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, workMs: [], renderMsSum: 0,
+                  sceneLoads: 0, sceneLoadMsMax: 0, firstFrameMs: null };
+  let drawnMs = 0;  // the drawing of the frame under way
+  let comparing = null;  // the resolver of LR.compare's promise
 
   window.LR = {
     stats,
     audio,
     done: null,  // the exit code once the game has ended
+    renderer: null,  // 'webgl' or 'software', once the game has started
 
     paused: () => document.hidden || portrait.matches,
 
-    blit(ptr, width, height, renderMs) {
-      stats.renderMsSum += renderMs;
+    blit(ptr, width, height) {
+      screen2d ??= canvas.getContext('2d', { alpha: false });
       const pixels = new Uint8ClampedArray(heap().buffer, ptr, width * height * 4);
       screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
+    },
+
+    // The next frame drawn by both renderers: { width, height, webgl, software } (RGBA rows
+    // top to bottom; webgl null when the game draws with the software renderer).
+    compare() {
+      return new Promise((resolve) => {
+        comparing = resolve;
+        Module._lr_web_compare();
+      });
+    },
+    compared(webgl, software, width, height) {
+      const copy = (ptr) => (ptr ? heap().slice(ptr, ptr + width * height * 4) : null);
+      comparing?.({ width, height, webgl: copy(webgl), software: copy(software) });
+      comparing = null;
+    },
+
+    presented(renderMs) {
+      drawnMs += renderMs;
       if (stats.firstFrameMs === null) {
         stats.firstFrameMs = performance.now();
         document.getElementById('load').remove();
@@ -113,11 +138,20 @@
       }
     },
 
-    frameWork(ms) {
+    frameWork(ms, opened) {
+      const drawn = drawnMs;
+      drawnMs = 0;
+      if (opened) {
+        stats.sceneLoads++;
+        stats.sceneLoadMsMax = Math.max(stats.sceneLoadMsMax, ms);
+        return;
+      }
       stats.frames++;
+      stats.renderMsSum += drawn;
       stats.workMsSum += ms;
       stats.workMsMax = Math.max(stats.workMsMax, ms);
       if (ms > 8) stats.over8ms++;
+      if (stats.workMs.length < 100000) stats.workMs.push(ms);
     },
 
     finished(code) {
@@ -312,6 +346,8 @@
   const args = [];
   if (params.get('autoplay') === '1') args.push('--autoplay');
   if (params.get('trace') === '1') args.push('--trace');
+  if (params.get('renderer') === 'software') args.push('--software');
+  if (params.get('renderer') === 'webgl-general') args.push('--webgl-general');
   if (params.get('steps')) args.push('--steps', params.get('steps'));
 
   let runtimeReady;
@@ -358,6 +394,12 @@
     Module._free(pixelsPtr);
   }
 
+  function pathCall(fn, path) {
+    const ptr = stringToHeap(`/assets/${path}`);
+    fn(ptr);
+    Module._free(ptr);
+  }
+
   async function loadMedia(path) {
     const bytes = await fetchBytes(path);
     const clip = clipOf(path);
@@ -367,6 +409,12 @@
     await ready;
     putPicture(path, bitmap);
   }
+  // A picture that does not come is drawn as its shape, and reported by the game.
+  const loadOrGiveUp = (path) => loadMedia(path).catch(async (e) => {
+    console.error(`laptop-rescue: ${path}: ${e.message || e}`);
+    await ready;
+    if (path.endsWith('.png')) pathCall(Module._lr_web_picture_failed, path);
+  });
 
   (async () => {
     const text = new TextDecoder();
@@ -388,6 +436,8 @@
     const firstWave = first.map((p) => loadMedia(p).then(progress));
     await ready;
     progress();
+    // The pictures still to come: until they do, the game draws their shapes and asks again.
+    for (const p of media) if (p.endsWith('.png')) pathCall(Module._lr_web_picture_coming, p);
     for (const [path, bytes] of scenes) {
       const file = `/assets/${path}`;
       Module.FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
@@ -398,8 +448,7 @@
     // A few at a time, so the earlier stages' files are not queued behind the last ones'.
     const queue = rest.slice();
     const worker = async () => {
-      for (let p; (p = queue.shift()) !== undefined;)
-        await loadMedia(p).catch((e) => console.error(`laptop-rescue: ${p}: ${e.message || e}`));
+      for (let p; (p = queue.shift()) !== undefined;) await loadOrGiveUp(p);
     };
     await Promise.all(Array.from({ length: 6 }, worker));
   })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));

@@ -1,8 +1,10 @@
 // The browser build in Debian's chromium (software WebGL), driven by playwright-core: the
-// page serves and draws the menu, a touch plays, the autoplay walkthrough takes the same
-// course as the headless run, preferences outlive a reload, portrait shows the turn picture.
+// page serves and draws the menu with WebGL as the software renderer draws it (and with the
+// software renderer where WebGL is refused), a touch plays, the autoplay walkthrough takes the same
+// course as the headless run (its stages drawn by WebGL as by the software renderer, pictures
+// that arrive late never reported), preferences outlive a reload, portrait shows the turn picture.
 //
-// Environment: LR_WEB_DIST (default build/web/dist), LR_HEADLESS_BIN (the native
+// Environment: LR_WEB_BUILD (the web build folder, default build/web), LR_HEADLESS_BIN (the native
 // laptop-rescue for the reference walkthrough; default build/dev/app/laptop-rescue).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,7 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const dist = process.env.LR_WEB_DIST || resolve(root, 'build/web/dist');
+const dist = resolve(root, process.env.LR_WEB_BUILD || 'build/web', 'dist');
 const headlessBin = process.env.LR_HEADLESS_BIN || resolve(root, 'build/dev/app/laptop-rescue');
 const chromiumBin = '/usr/bin/chromium';
 
@@ -45,10 +47,19 @@ after(async () => {
   server?.kill();
 });
 
-// A fresh page (own storage) at `query`, its console lines collected.
-async function open(query = '', { touch = false, viewport = { width: 1280, height: 800 }, context } = {}) {
+// A fresh page (own storage) at `query`, its console lines collected; `noWebgl` makes its
+// canvases refuse WebGL contexts.
+async function open(query = '', { touch = false, viewport = { width: 1280, height: 800 }, context, noWebgl = false } = {}) {
   const ctx = context || (await browser.newContext({ viewport, hasTouch: touch, isMobile: touch }));
   const page = await ctx.newPage();
+  if (noWebgl) {
+    await page.addInitScript(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+  }
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
@@ -80,18 +91,89 @@ async function pagePoint(page, world) {
   return { x: r.x + (dx / 1024) * r.width, y: r.y + (dy / 640) * r.height };
 }
 
-test('the page loads and draws the menu', async () => {
+// Coarse colours seen in RGB samples (every 97th pixel of a picture: in the page,
+// `px.filter((_, i) => i % 388 < 3)`): a blank canvas shows one or two.
+const colourCount = (rgb) => {
+  const seen = new Set();
+  for (let i = 0; i + 2 < rgb.length; i += 3) seen.add((rgb[i] >> 4) << 8 | (rgb[i + 1] >> 4) << 4 | rgb[i + 2] >> 4);
+  return seen.size;
+};
+
+// One frame drawn by both renderers: the mean difference per channel, and the share of pixels
+// off by more than a tenth (the two may pick the neighbouring texel where a picture is shown
+// smaller than drawn, or at its edge); null when no frame came within 3 s.
+const compareFrame = (page) => page.evaluate(async () => {
+  const got = await Promise.race([LR.compare(), new Promise((r) => setTimeout(r, 3000, null))]);
+  if (!got) return null;
+  const { width, height, webgl, software } = got;
+  let sum = 0, far = 0;
+  for (let i = 0; webgl && i < webgl.length; i += 4) {
+    let most = 0;
+    for (let k = 0; k < 3; k++) {
+      const d = Math.abs(webgl[i + k] - software[i + k]);
+      sum += d;
+      most = Math.max(most, d);
+    }
+    if (most > 25) far++;
+  }
+  return { renderer: LR.renderer, rgb: Array.from((webgl || []).filter((_, i) => i % 388 < 3)),
+           mean: sum / (width * height * 3), far: far / (width * height) };
+});
+
+// Most pictures are shown whole and go through WebGL's plain rules; ?renderer=webgl-general
+// sends them all through the general ones (tiling, flips, fill amounts), which the menu's
+// frame then checks too.
+test('the page draws the menu with WebGL, as the software renderer draws it', async () => {
+  for (const query of ['?trace=1', '?trace=1&renderer=webgl-general']) {
+    const { ctx, page, lines } = await open(query);
+    await untilTrace(lines, menuLanded, 20000);
+    const r = await compareFrame(page);
+    assert.ok(r, `${query}: no frame drawn by both renderers`);
+    assert.equal(r.renderer, 'webgl');
+    const colours = colourCount(r.rgb);
+    assert.ok(colours >= 6, `${query}: the canvas shows ${colours} colours: blank`);
+    assert.ok(r.mean < 0.5, `${query}: WebGL and software pictures differ by ${r.mean.toFixed(2)} a channel on average`);
+    assert.ok(r.far < 0.005, `${query}: ${(100 * r.far).toFixed(2)}% of the pixels differ by more than a tenth`);
+    assert.deepEqual(lines.filter((l) => !l.startsWith('{"t":') && /error|cannot/i.test(l)), []);
+    await ctx.close();
+  }
+});
+
+test('a WebGL context the browser takes away and gives back draws the menu again', async () => {
   const { ctx, page, lines } = await open('?trace=1');
   await untilTrace(lines, menuLanded, 20000);
-  const colours = await page.evaluate(() => {
+  // The extension is kept: a lost context hands out none.
+  const lose = await page.evaluate(() => {
+    window.loseContext = document.getElementById('game').getContext('webgl').getExtension('WEBGL_lose_context');
+    window.loseContext?.loseContext();
+    return !!window.loseContext;
+  });
+  assert.ok(lose, 'no WEBGL_lose_context in this browser');
+  await page.waitForTimeout(300);
+  const during = await page.evaluate(() => LR.stats.frames);
+  await page.waitForTimeout(300);
+  assert.ok((await page.evaluate(() => LR.stats.frames)) > during, 'the game stopped while the context was away');
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await page.waitForTimeout(500);
+  const r = await compareFrame(page);
+  assert.ok(r, 'no frame drawn after the context came back');
+  assert.ok(colourCount(r.rgb) >= 6, 'the canvas stays blank after the context came back');
+  assert.ok(r.mean < 0.5 && r.far < 0.005, `after the context came back: ${r.mean.toFixed(2)} a channel, ${(100 * r.far).toFixed(2)}% far`);
+  assert.deepEqual(lines.filter((l) => !l.startsWith('{"t":') && /error|cannot/i.test(l)), []);
+  await ctx.close();
+});
+
+test('where WebGL is refused the software renderer draws the menu', async () => {
+  const { ctx, page, lines } = await open('?trace=1', { noWebgl: true });
+  await untilTrace(lines, menuLanded, 20000);
+  const r = await page.evaluate(() => {
     const c = document.getElementById('game');
     const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const seen = new Set();
-    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4);
-    return seen.size;
+    return { renderer: LR.renderer, rgb: Array.from(px.filter((_, i) => i % 388 < 3)) };
   });
+  assert.equal(r.renderer, 'software');
+  const colours = colourCount(r.rgb);
   assert.ok(colours >= 6, `the canvas shows ${colours} colours: blank`);
-  assert.deepEqual(lines.filter((l) => !l.startsWith('{"t":') && /error|cannot/i.test(l)), []);
   await ctx.close();
 });
 
@@ -127,8 +209,29 @@ test('the autoplay walkthrough takes the course of the headless run and ends at 
   const expected = course(String(headless).trim().split('\n').map((l) => JSON.parse(l)));
 
   const { ctx, page, lines } = await open('?autoplay=1&steps=30', { touch: true });
-  await page.waitForFunction(() => window.LR?.done != null, null, { timeout: 280000, polling: 500 });
+  // On the way, a frame of each stage reached in time is drawn by both renderers: stages show
+  // turned, tinted, tiled, part-filled pictures and particles that the menu does not.
+  const compared = new Map();  // stage -> { mean, far }
+  let scanned = 0, scene = '';
+  const end = Date.now() + 280000;
+  while (!(await page.evaluate(() => LR.done != null))) {
+    assert.ok(Date.now() < end, 'the autoplay did not end in time');
+    for (; scanned < lines.length; scanned++)
+      if (lines[scanned].includes('"ev":"scene"')) scene = JSON.parse(lines[scanned]).name;
+    if (/^s\d$/.test(scene) && !compared.has(scene)) {
+      const r = await compareFrame(page);
+      if (r) compared.set(scene, r);
+    }
+    await page.waitForTimeout(100);
+  }
   assert.equal(await page.evaluate(() => LR.done), 0, 'the autoplay did not finish');
+  assert.ok(compared.size >= 4, `only ${compared.size} stages compared`);
+  for (const [stage, r] of compared) {
+    assert.ok(r.mean < 0.75, `${stage}: WebGL and software differ by ${r.mean.toFixed(2)} a channel on average`);
+    assert.ok(r.far < 0.015, `${stage}: ${(100 * r.far).toFixed(2)}% of the pixels differ by more than a tenth`);
+  }
+  // Pictures still on their way when a scene shows them are drawn as shapes, not reported.
+  assert.deepEqual(lines.filter((l) => /texture not loaded/.test(l)), []);
   const got = course(traceOf(lines));
   assert.deepEqual(got, expected);
   assert.equal(got.at(-1), 'scene 0');

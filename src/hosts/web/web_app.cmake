@@ -11,6 +11,6 @@ target_link_options(laptop-rescue PRIVATE
   -sINVOKE_RUN=0
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_lr_web_put_picture,_lr_web_pointer,_lr_web_back,_lr_web_http_done
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_lr_web_put_picture,_lr_web_picture_coming,_lr_web_picture_failed,_lr_web_compare,_lr_web_pointer,_lr_web_back,_lr_web_http_done
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sFORCE_FILESYSTEM=1)

@@ -12,8 +12,11 @@
 // The browser side of each call: thin bridges to the page's `LR` object (web/boot.js).
 // Strings cross as UTF-8 pointer and length; strings coming back are malloc'd by the page.
 EM_JS(int, lr_js_paused, (), { return LR.paused() ? 1 : 0; });
-EM_JS(void, lr_js_blit, (const uint8_t* rgba, int width, int height, double renderMs),
-      { LR.blit(rgba, width, height, renderMs); });
+EM_JS(void, lr_js_renderer, (int webgl), { LR.renderer = webgl ? 'webgl' : 'software'; });
+EM_JS(void, lr_js_blit, (const uint8_t* rgba, int width, int height), { LR.blit(rgba, width, height); });
+EM_JS(void, lr_js_presented, (double renderMs), { LR.presented(renderMs); });
+EM_JS(void, lr_js_compared, (const uint8_t* webgl, const uint8_t* software, int width, int height),
+      { LR.compared(webgl, software, width, height); });
 EM_JS(void, lr_js_play, (unsigned voice, const char* clip, int len, int loop, float volume),
       { LR.audio.play(voice, UTF8ToString(clip, len), loop != 0, volume); });
 EM_JS(void, lr_js_stop, (unsigned voice), { LR.audio.stop(voice); });
@@ -43,8 +46,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
 
 }  // namespace
 
-WebHost::WebHost(SoftwareRenderer& renderer)
-    : renderer_(renderer), picture_(SoftwareRenderer::kDefaultWidth, SoftwareRenderer::kDefaultHeight) {
+WebHost::WebHost(SoftwareRenderer& software, WebGlRenderer* gl)
+    : renderer_(software), gl_(gl), picture_(SoftwareRenderer::kDefaultWidth, SoftwareRenderer::kDefaultHeight) {
+  lr_js_renderer(gl_ ? 1 : 0);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
 }
@@ -74,8 +78,25 @@ InputState WebHost::input() {
 
 void WebHost::present(const DrawList& list) {
   const double start = emscripten_get_now();
-  renderer_.render(list, picture_);
-  lr_js_blit(picture_.pixels.data(), picture_.width, picture_.height, emscripten_get_now() - start);
+  if (gl_) {
+    gl_->render(list);
+  } else {
+    renderer_.render(list, picture_);
+    lr_js_blit(picture_.pixels.data(), picture_.width, picture_.height);
+  }
+  const double ms = emscripten_get_now() - start;
+  if (compare_) {
+    compare_ = false;
+    if (gl_) {
+      const RgbaImage drawn = gl_->readBack();
+      if (picture_.width != drawn.width || picture_.height != drawn.height) picture_ = RgbaImage(drawn.width, drawn.height);
+      renderer_.render(list, picture_);
+      lr_js_compared(drawn.pixels.data(), picture_.pixels.data(), picture_.width, picture_.height);
+    } else {
+      lr_js_compared(nullptr, picture_.pixels.data(), picture_.width, picture_.height);
+    }
+  }
+  lr_js_presented(ms);
 }
 
 void WebHost::playSound(unsigned voice, std::string_view clip, bool loop, float volume) {

@@ -1,7 +1,8 @@
 // The browser host: the page's canvas, pointer, keys, Web Audio, localStorage and fetch.
-// The draw list is drawn by the software renderer into a picture at the design size, which
-// the page puts on its canvas; the page's CSS scales and letterboxes it. The page's script
-// (web/boot.js, the `LR` object) does the browser side of every call made here.
+// The draw list is drawn at the design size with WebGL on the canvas, or, where the browser
+// has no WebGL, by the software renderer into a picture that the page puts on the canvas with
+// its 2D context; the page's CSS scales and letterboxes it. The page's script (web/boot.js,
+// the `LR` object) does the browser side of every call made here.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/web/webgl_renderer.h"
 #include "platform/host.h"
 #include "platform/render/software_renderer.h"
 
@@ -17,7 +19,8 @@ namespace lr {
 
 class WebHost final : public Host {
  public:
-  explicit WebHost(SoftwareRenderer& renderer);
+  // Draws with `gl` when there is one, else with `software`.
+  WebHost(SoftwareRenderer& software, WebGlRenderer* gl);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -36,6 +39,9 @@ class WebHost final : public Host {
   }
   // The browser's back gesture: the back key is down for the next frame and up after it.
   void backGesture() { backPressed_ = true; }
+  // The next frame shown is drawn by both renderers and both pictures go to the page
+  // (LR.compared), to check that they agree.
+  void compareNext() { compare_ = true; }
 
   // --- Host ---
   InputState input() override;
@@ -62,12 +68,14 @@ class WebHost final : public Host {
 
  private:
   SoftwareRenderer& renderer_;
+  WebGlRenderer* gl_;
   RgbaImage picture_;
   InputState input_;
   // Went down since the last frame: a press and its release between two frames still count.
   bool pressed_ = false, backPressed_ = false;
   bool escapeDown_ = false;
   bool drawing_ = true;
+  bool compare_ = false;
   std::vector<HttpReply> replies_;
 };
 

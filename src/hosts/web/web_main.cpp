@@ -2,7 +2,10 @@
 // virtual file system and hands over the decoded pictures, then calls main with the options
 // of its address: `--trace` (?trace=1) writes the trace to the console; `--autoplay`
 // (?autoplay=1) plays the whole game, with the trace; `--steps N` (?steps=N) runs N fixed
-// steps per shown frame, so a test plays the walkthrough faster than real time. Autoplay
+// steps per shown frame, so a test plays the walkthrough faster than real time; `--software`
+// (?renderer=software) draws with the software renderer even where WebGL is there;
+// `--webgl-general` (?renderer=webgl-general) sends every picture through WebGL's general
+// rules, for checks that compare them with the software renderer. Autoplay
 // runs use the headless runner's fixed step, so they take the same course as there.
 #include <emscripten/emscripten.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +23,8 @@
 #include "game/autoplay.h"
 #include "game/register.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_pictures.h"
+#include "hosts/web/webgl_renderer.h"
 #include "platform/ads/house_ads.h"
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/render/software_renderer.h"
@@ -26,7 +32,8 @@
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 
-EM_JS(void, lr_js_frame_work, (double ms), { LR.frameWork(ms); });
+// `opened`: the frame opened a scene (read its file, made its objects, took up its pictures).
+EM_JS(void, lr_js_frame_work, (double ms, int opened), { LR.frameWork(ms, opened != 0); });
 EM_JS(void, lr_js_finished, (int code), { LR.finished(code); });
 EM_JS(void, lr_js_trace, (const char* line, int len), { console.log(UTF8ToString(line, len)); });
 EM_JS(void, lr_js_analytics, (const char* line, int len), { LR.analytics(UTF8ToString(line, len)); });
@@ -41,6 +48,8 @@ constexpr float kFixedStep = 1.0f / 60;
 struct WebOptions {
   bool autoplay = false;
   bool trace = false;
+  bool software = false;
+  bool webglGeneral = false;
   int steps = 1;
 };
 
@@ -50,6 +59,8 @@ WebOptions parseArgs(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--autoplay") o.autoplay = o.trace = true;
     if (arg == "--trace") o.trace = true;
+    if (arg == "--software") o.software = true;
+    if (arg == "--webgl-general") o.webglGeneral = true;
     if (arg == "--steps" && i + 1 < argc) o.steps = std::clamp(std::atoi(argv[++i]), 1, 1000);
   }
   return o;
@@ -65,10 +76,13 @@ class WebGame {
       : o_(o),
         textures_(LR_ASSETS_DIR, printError),
         renderer_(textures_, {}, printError),
-        host_(renderer_),
+        gl_(o.software ? nullptr : WebGlRenderer::create("#game", textures_, printError)),
+        host_(renderer_, gl_.get()),
         rt_(host_, classes, RuntimeConfig{.seed = 1, .assetsDir = LR_ASSETS_DIR}),
         analytics_([](std::string line) { lr_js_analytics(line.data(), static_cast<int>(line.size())); }),
         adServer_(rt_) {
+    if (gl_) gl_->setPlainPictures(!o.webglGeneral);
+    textures_.setArriving(webPictureArriving);
     rt_.setTextureStore(&textures_);
     AnalyticsSdk::setCurrent(&analytics_);
   }
@@ -112,6 +126,8 @@ class WebGame {
     const double elapsed = (now - last_) / 1000;
     last_ = now;
     if (host_.paused()) return;  // the time away is not game time
+    const int sceneBefore = opening_ ? -1 : rt_.sceneIndex();  // the first scene opens with the first frame
+    opening_ = false;
     if (o_.autoplay) {
       for (int i = 0; i < o_.steps && !over_; ++i) {
         player_.beforeFrame(rt_, driven_);
@@ -124,7 +140,7 @@ class WebGame {
     } else {
       step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
     }
-    lr_js_frame_work(emscripten_get_now() - now);
+    lr_js_frame_work(emscripten_get_now() - now, rt_.sceneIndex() != sceneBefore ? 1 : 0);
   }
 
   void step(float dt) {
@@ -142,8 +158,10 @@ class WebGame {
   }
 
   const WebOptions o_;
+  bool opening_ = true;
   TextureStore textures_;
   SoftwareRenderer renderer_;
+  std::unique_ptr<WebGlRenderer> gl_;  // null: no WebGL here, or not wanted
   WebHost host_;
   Runtime rt_;
   AnalyticsSdk analytics_;
@@ -171,6 +189,11 @@ EMSCRIPTEN_KEEPALIVE void lr_web_pointer(float x, float y, int down) {
 // The browser's back gesture.
 EMSCRIPTEN_KEEPALIVE void lr_web_back() {
   if (lr::theGame) lr::theGame->host().backGesture();
+}
+
+// The next frame is drawn by both renderers for the page to compare (LR.compare).
+EMSCRIPTEN_KEEPALIVE void lr_web_compare() {
+  if (lr::theGame) lr::theGame->host().compareNext();
 }
 
 // A finished fetch: `error` set for no answer (refused, timed out, over a limit, undecodable);

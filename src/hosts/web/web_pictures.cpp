@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/render/png_io.h"
 
@@ -15,6 +16,11 @@ namespace {
 std::unordered_map<std::string, RgbaImage>& pictures() {
   static std::unordered_map<std::string, RgbaImage> byPath;
   return byPath;
+}
+
+std::unordered_set<std::string>& coming() {
+  static std::unordered_set<std::string> paths;
+  return paths;
 }
 
 }  // namespace
@@ -29,6 +35,8 @@ std::optional<RgbaImage> readPng(const std::string& path, std::string& error) {
   return it->second;
 }
 
+bool webPictureArriving(const std::string& path) { return coming().contains(path); }
+
 bool writePng(const std::string& path, const RgbaImage&, std::string& error) {
   error = path + ": the browser build writes no files";
   return false;
@@ -40,5 +48,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_web_put_picture(const char* path, int wi
   if (!path || width <= 0 || height <= 0 || !rgba) return;
   lr::RgbaImage img(width, height);
   std::copy_n(rgba, img.pixels.size(), img.pixels.begin());
+  lr::coming().erase(path);
   lr::pictures()[path] = std::move(img);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_web_picture_coming(const char* path) {
+  if (path && !lr::pictures().contains(path)) lr::coming().insert(path);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_web_picture_failed(const char* path) {
+  if (path) lr::coming().erase(path);
 }

@@ -1,12 +1,24 @@
 // The web build's image decoder: the page decodes the game's pictures with the browser
-// (fetch, createImageBitmap, a canvas) before the game starts and hands each one over by
-// its path; readPng (png_io.h) then returns those pixels.
+// (fetch, createImageBitmap, a canvas) and hands each one over by its path; readPng
+// (png_io.h) then returns those pixels. Most arrive while the game already runs: the page
+// first names every picture it is fetching, so a read of one that is not there yet is known
+// to be early rather than wrong.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+namespace lr {
+// Whether the page is still fetching the picture file `path` (for TextureStore::setArriving).
+bool webPictureArriving(const std::string& path);
+}  // namespace lr
 
 extern "C" {
 // Takes a copy of `width` x `height` RGBA8 pixels (straight alpha, rows top to bottom) for
 // the picture file `path`. Called from the page.
 void lr_web_put_picture(const char* path, int width, int height, const uint8_t* rgba);
+// The page is fetching the picture file `path`.
+void lr_web_picture_coming(const char* path);
+// The picture file `path` could not be fetched or decoded: it will not come.
+void lr_web_picture_failed(const char* path);
 }

@@ -308,8 +308,7 @@ std::vector<HouseAdServer::Rect> HouseAdServer::visibleBanners() const {
 
 bool HouseAdServer::showFullScreen(FullScreenAd ad) {
   if (showing_) return false;
-  showing_.emplace();
-  showing_->ad = std::move(ad);
+  showing_ = Showing{.ad = std::move(ad)};
   rt_.setModal(true);
   return true;
 }

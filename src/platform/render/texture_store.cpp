@@ -107,13 +107,15 @@ TextureStore::Read TextureStore::readFile(const std::string& path) const {
   const std::string file = relative && !assetsDir_.empty() ? assetsDir_ + "/" + path : path;
   Read r;
   if (auto read = readPng(file, r.error)) r.image = std::make_unique<RgbaImage>(std::move(*read));
+  else r.arriving = arriving_ && arriving_(file);
   return r;
 }
 
 void TextureStore::take(const std::string& path, Read read, uint64_t lastUse) {
-  if (!read.image && error_) error_("texture not loaded: " + read.error);
+  if (!read.image && !read.arriving && error_) error_("texture not loaded: " + read.error);
   bytes_ += bytesOf(read.image.get());
-  byPath_.insert_or_assign(path, File{std::move(read.image), lastUse});
+  const uint64_t retryAt = read.arriving ? frame_ + kRetryFrames : 0;
+  byPath_.insert_or_assign(path, File{std::move(read.image), lastUse, retryAt});
   keepWithinBudget();
 }
 
@@ -126,8 +128,10 @@ void TextureStore::beginFrame() {
 
 const RgbaImage* TextureStore::byPath(const std::string& path) {
   if (auto it = byPath_.find(path); it != byPath_.end()) {
-    it->second.lastUse = frame_;
-    return it->second.image.get();
+    File& f = it->second;
+    f.lastUse = frame_;
+    if (!f.retryAt || frame_ < f.retryAt) return f.image.get();
+    byPath_.erase(it);  // it was on its way: read it again
   }
   Read read;
   if (!reader_ || !reader_->claim(path, read)) read = readFile(path);
@@ -157,6 +161,7 @@ void TextureStore::keepWithinBudget() {
           (oldest == byPath_.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
     if (oldest == byPath_.end()) return;
+    if (release_) release_(*oldest->second.image);
     bytes_ -= bytesOf(oldest->second.image.get());
     byPath_.erase(oldest);
   }
@@ -166,6 +171,7 @@ bool TextureStore::put(unsigned id, RgbaImage image) {
   const bool sized = image.width > 0 && image.height > 0 &&
                      image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
   if (id == 0 || !sized) return false;
+  if (auto it = byId_.find(id); it != byId_.end() && release_) release_(it->second);
   byId_[id] = std::move(image);
   return true;
 }

@@ -26,6 +26,19 @@ class TextureStore {
   // Relative paths are read under `assetsDir`. A file that cannot be read is reported to
   // `error` once and drawn as its sprite's flat shape from then on.
   explicit TextureStore(std::string assetsDir = {}, ErrorLog error = {});
+  // Says whether a file that cannot be read yet is still on its way (the web page fetches
+  // pictures while the game runs; it is given the file name as readPng gets it). Such a file
+  // is not reported: it is drawn as its flat shape and read again on use every kRetryFrames
+  // frames, until it arrives or is no longer on its way (then it is reported once, as any
+  // unreadable file). Without it an unreadable file is never read again. Set it before the
+  // first preload: the reading thread asks it too.
+  using Arriving = std::function<bool(const std::string& file)>;
+  void setArriving(Arriving arriving) { arriving_ = std::move(arriving); }
+  static constexpr uint64_t kRetryFrames = 6;
+  // Called with a picture just before the store lets it go (over the budget, or replaced under
+  // its id; not when the store itself goes), so a renderer can drop what it made from it.
+  using Release = std::function<void(const RgbaImage&)>;
+  void setRelease(Release release) { release_ = std::move(release); }
   ~TextureStore();
   TextureStore(const TextureStore&) = delete;
   TextureStore& operator=(const TextureStore&) = delete;
@@ -48,13 +61,17 @@ class TextureStore {
  private:
   std::string assetsDir_;
   ErrorLog error_;
+  Arriving arriving_;
+  Release release_;
   struct File {
     std::unique_ptr<RgbaImage> image;  // null: unreadable
     uint64_t lastUse = 0;             // frame
+    uint64_t retryAt = 0;             // on its way: the frame from which it is read again
   };
   struct Read {
     std::unique_ptr<RgbaImage> image;
     std::string error;
+    bool arriving = false;
   };
   class Reader;  // the reading thread
   Read readFile(const std::string& path) const;

@@ -35,6 +35,12 @@ Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
           w.z};
 }
 
+// A collider's corners in world units (Runtime::quads_); complete before the constructor,
+// which destroys the member vector should it throw.
+struct Quad {
+  Vec2 p[4];
+};
+
 // ---------------------------------------------------------------- set-up
 
 Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
@@ -538,10 +544,6 @@ void Runtime::step(float dt) {
     host_.present(drawList_);
   }
 }
-
-struct Quad {
-  Vec2 p[4];
-};
 
 namespace {
 
