@@ -2,7 +2,7 @@
 PRESET ?= dev
 BIN = build/$(PRESET)/app/laptop-rescue
 
-.PHONY: deps configure build play play-headless test asan bench asset-report screenshots clean web serve-web
+.PHONY: deps configure build play play-headless test asan bench asset-report screenshots clean web serve-web soak monkey fuzz fuzz-build
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,12 +24,35 @@ play: build
 play-headless: build
 	$(BIN) --headless --scene 0 --until-time 10 --trace -
 
-test: build
+# With the dev preset the fuzz build comes first: the tests of label fuzz run its targets.
+test: build $(if $(filter dev,$(PRESET)),fuzz-build)
 	@ctest --preset $(PRESET) $(CTEST_ARGS)
 
 # The browser test runs once, in `make test`; the sanitizers have nothing to add to it.
 asan:
-	@$(MAKE) --no-print-directory test PRESET=asan CTEST_ARGS="-E web_browser"
+	@$(MAKE) --no-print-directory test PRESET=asan CTEST_ARGS="-E web_browser -LE fuzz"
+
+# The long soak: SOAK_RUNS walkthroughs in one process, the figures checked after walkthrough 10.
+SOAK_RUNS ?= 1000
+soak: build
+	@$(BIN) --headless --autoplay --repeat $(SOAK_RUNS) --stats build/$(PRESET)/soak.jsonl > build/$(PRESET)/soak.out
+	@python3 scripts/soak_check.py build/$(PRESET)/soak.out build/$(PRESET)/soak.jsonl $(SOAK_RUNS)
+
+# The long storm of random play: MONKEY_SEEDS seeds, split over the storm's test cases.
+MONKEY_SEEDS ?= 10000
+monkey: build
+	@MONKEY_SEEDS=$(MONKEY_SEEDS) ctest --preset $(PRESET) -R '^Monkey/Storm\.' --timeout 100000
+
+# The fuzz targets (clang, libFuzzer, ASan + UBSan in build/fuzz), FUZZ_SECONDS each, one
+# after the other; findings go to build/fuzz/fuzz-crashes/TARGET/.
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard fuzz/*.cpp)))
+fuzz-build: | deps
+	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+
+fuzz: fuzz-build
+	@rc=0; for t in $(FUZZ_TARGETS); do nice -n 19 bash scripts/fuzz_run.sh $$t $(FUZZ_SECONDS) || rc=1; done; exit $$rc
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
