@@ -3,7 +3,7 @@
 // the time from navigation to that frame (cold cache, median of runs), and the game's own
 // work per frame (stepping, drawing, handing the picture to the canvas) on the menu and
 // through the stages of the autoplay walkthrough at real speed; frames that opened a scene
-// are counted apart.
+// are counted apart and listed.
 //   node bench.mjs ORIGIN DIST [RUNS] [SCREENSHOT.png]
 // LR_BENCH_QUERY (e.g. renderer=software) is added to the address of every visit.
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
@@ -62,7 +62,7 @@ const times = visits.map((v) => v.first).sort((a, b) => a - b);
 // The menu at real speed for 5 s, then the picture.
 const last = visits.at(-1);
 await last.page.evaluate(() => Object.assign(LR.stats, { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, workMs: [],
-                                                          renderMsSum: 0, sceneLoads: 0, sceneLoadMsMax: 0 }));
+                                                          renderMsSum: 0, sceneLoads: 0, sceneLoadMsMax: 0, sceneLoadMs: [] }));
 await last.page.waitForTimeout(5000);
 const menu = await last.page.evaluate(() => ({ ...LR.stats, renderer: LR.renderer }));
 if (screenshot) await last.page.screenshot({ path: screenshot });
@@ -86,3 +86,5 @@ console.log(`first download before the menu: ${kib(last.bytes)} as served, ${kib
 console.log(`navigation to the menu's first frame: median ${times[Math.floor(times.length / 2)].toFixed(0)} ms (runs: ${times.map((t) => t.toFixed(0)).join(', ')})`);
 console.log(`menu, 5 s (${menu.renderer}): ${perFrame(menu)}`);
 console.log(`walkthrough (exit code ${walk.done}): ${perFrame(walk)}`);
+if (walk.sceneLoadMs.length)
+  console.log(`frames opening a scene, ms: ${walk.sceneLoadMs.map(([name, ms]) => `${name} ${ms.toFixed(1)}`).join(', ')}`);

@@ -95,9 +95,9 @@
 
   // The game's own work per frame (stepping, drawing, handing the picture over), each frame's
   // figure, and the drawing's share of it; frames that opened a scene (read its file, made its
-  // objects, took up its pictures) are counted apart.
+  // objects, took up its pictures) are counted apart, each with its scene's name.
   const stats = { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, workMs: [], renderMsSum: 0,
-                  sceneLoads: 0, sceneLoadMsMax: 0, firstFrameMs: null };
+                  sceneLoads: 0, sceneLoadMsMax: 0, sceneLoadMs: [], firstFrameMs: null };
   let drawnMs = 0;  // the drawing of the frame under way
   let comparing = null;  // the resolver of LR.compare's promise
 
@@ -141,9 +141,10 @@
     frameWork(ms, opened) {
       const drawn = drawnMs;
       drawnMs = 0;
-      if (opened) {
+      if (opened !== null) {
         stats.sceneLoads++;
         stats.sceneLoadMsMax = Math.max(stats.sceneLoadMsMax, ms);
+        if (stats.sceneLoadMs.length < 1000) stats.sceneLoadMs.push([opened, ms]);
         return;
       }
       stats.frames++;

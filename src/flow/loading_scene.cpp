@@ -23,6 +23,8 @@ void LoadingScene::start() {
     get(loading).mustImage().setEnabled(false);
   }
   OrvanAdHandler::showMREC();
+  // The 4 s of the bar are time to get the next scene's pictures ready.
+  rt().prepareScene(GameManager::Instance().sceneNumber);
   FillBarFilling();
 }
 

@@ -1,6 +1,6 @@
-// The loading scene between every two scenes: shows the large rectangle banner, fills the
-// bar in two halves of 2 s, asks for an interstitial on every second pass, then opens the
-// scene GameManager.sceneNumber names.
+// The loading scene between every two scenes: shows the large rectangle banner, has the host
+// get the next scene's pictures ready, fills the bar in two halves of 2 s, asks for an
+// interstitial on every second pass, then opens the scene GameManager.sceneNumber names.
 #pragma once
 
 #include <string_view>

@@ -33,6 +33,7 @@ void mainmenu::start() {
   check = true;
   rt().setFullScreen(false);
   OrvanAdHandler::initializeSDK(true);
+  rt().prepareScene(SceneIndex::Loading);  // where the menu goes next
   rt().tweens().MoveTo(get(title), {.x = 0.61f,
                                     .y = 0.31f,
                                     .time = 2,

@@ -45,8 +45,9 @@ class Host {
   // screenshots) saves the runtime building the draw list.
   virtual bool wantsFrame() const { return true; }
   virtual void present(const DrawList& list) = 0;
-  // The pictures (asset paths) of the scene just loaded, so that a host which draws can read
-  // them now rather than in the frame where each first shows.
+  // The pictures (asset paths) of the scene just loaded, or of one about to be
+  // (Runtime::prepareScene), so that a host which draws can read them now rather than in the
+  // frame where each first shows.
   virtual void preparePictures(const std::vector<std::string>& paths) { (void)paths; }
 
   // Sound: the runtime keeps play state; hosts only make the noise. Voice ids are the runtime's.

@@ -55,6 +55,8 @@ class HeadlessHost final : public Host {
   bool fullScreen() const { return fullScreen_; }
   const std::vector<std::string>& infoLines() const { return info_; }
   const std::vector<std::string>& errorLines() const { return errors_; }
+  // The pictures the runtime last asked to have ready (preparePictures).
+  const std::vector<std::string>& lastPrepared() const { return prepared_; }
 
   // --- Host ---
   // Whether the runtime builds and presents the frame (on by default; the runner turns it on
@@ -64,6 +66,7 @@ class HeadlessHost final : public Host {
   InputState input() override { return input_; }
   bool wantsFrame() const override { return capture_; }
   void present(const DrawList& list) override;
+  void preparePictures(const std::vector<std::string>& paths) override { prepared_ = paths; }
   void playSound(unsigned, std::string_view, bool, float) override {}
   void stopSound(unsigned) override {}
   std::optional<std::string> readPrefs() override { return prefsFile_ ? prefsFile_->read() : prefs_; }
@@ -101,6 +104,7 @@ class HeadlessHost final : public Host {
   bool capture_ = true;
   std::vector<std::string> info_;
   std::vector<std::string> errors_;
+  std::vector<std::string> prepared_;
 };
 
 }  // namespace lr

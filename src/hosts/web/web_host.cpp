@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,7 +97,30 @@ void WebHost::present(const DrawList& list) {
       lr_js_compared(nullptr, picture_.pixels.data(), picture_.width, picture_.height);
     }
   }
+  if (!queued_) getAhead();
+  queued_ = false;
   lr_js_presented(ms);
+}
+
+void WebHost::preparePictures(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths)
+    if (!p.empty() && std::find(ahead_.begin(), ahead_.end(), p) == ahead_.end()) ahead_.push_back(p);
+  queued_ = queued_ || !paths.empty();
+}
+
+// Pictures still on their way stay queued, behind the others. A picture the store lets go
+// at once (over its budget) is read again on use.
+void WebHost::getAhead() {
+  TextureStore& store = renderer_.textures();
+  size_t bytes = kAheadBytes;
+  for (size_t n = ahead_.size(); n > 0 && bytes > 0; --n) {
+    const TextureStore::Ahead a = store.ahead(ahead_.front());
+    if (a.read && a.image) bytes -= std::min(bytes, a.image->pixels.size());
+    if (a.image && gl_ && bytes > 0 && !gl_->uploadAhead(*a.image, bytes)) return;
+    if (a.image && gl_ && bytes == 0) return;  // the rest of it in the next frame
+    if (!a.image && a.arriving) ahead_.push_back(ahead_.front());
+    ahead_.pop_front();
+  }
 }
 
 void WebHost::playSound(unsigned voice, std::string_view clip, bool loop, float volume) {

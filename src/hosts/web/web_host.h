@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ class WebHost final : public Host {
   InputState input() override;
   bool wantsFrame() const override { return drawing_ && !paused(); }
   void present(const DrawList& list) override;
+  // Queued; after each shown frame from the next on, the queue's pictures are read into the
+  // texture store and uploaded, about kAheadBytes of pixels a frame, so that the frame a scene
+  // opens in finds them ready and no frame pays for a whole scene's.
+  void preparePictures(const std::vector<std::string>& paths) override;
+  static constexpr size_t kAheadBytes = size_t{1} << 20;
   void playSound(unsigned voice, std::string_view clip, bool loop, float volume) override;
   void stopSound(unsigned voice) override;
   std::optional<std::string> readPrefs() override;
@@ -77,6 +83,9 @@ class WebHost final : public Host {
   bool drawing_ = true;
   bool compare_ = false;
   std::vector<HttpReply> replies_;
+  std::deque<std::string> ahead_;
+  bool queued_ = false;  // in this frame: its own work (a scene load) is enough for it
+  void getAhead();
 };
 
 }  // namespace lr

@@ -32,8 +32,9 @@
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 
-// `opened`: the frame opened a scene (read its file, made its objects, took up its pictures).
-EM_JS(void, lr_js_frame_work, (double ms, int opened), { LR.frameWork(ms, opened != 0); });
+// `opened`: the name of the scene the frame opened (read its file, made its objects, took up
+// its pictures), or null.
+EM_JS(void, lr_js_frame_work, (double ms, const char* opened), { LR.frameWork(ms, opened ? UTF8ToString(opened) : null); });
 EM_JS(void, lr_js_finished, (int code), { LR.finished(code); });
 EM_JS(void, lr_js_trace, (const char* line, int len), { console.log(UTF8ToString(line, len)); });
 EM_JS(void, lr_js_analytics, (const char* line, int len), { LR.analytics(UTF8ToString(line, len)); });
@@ -140,7 +141,7 @@ class WebGame {
     } else {
       step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
     }
-    lr_js_frame_work(emscripten_get_now() - now, rt_.sceneIndex() != sceneBefore ? 1 : 0);
+    lr_js_frame_work(emscripten_get_now() - now, rt_.sceneIndex() != sceneBefore ? rt_.sceneName().c_str() : nullptr);
   }
 
   void step(float dt) {

@@ -180,6 +180,7 @@ WebGlRenderer::~WebGlRenderer() {
 void WebGlRenderer::dropObjects(bool deleted) {
   if (deleted) {
     for (const auto& [image, texture] : uploaded_) glDeleteTextures(1, &texture);
+    for (const auto& [image, p] : partial_) glDeleteTextures(1, &p.texture);
     clearLines();
     if (blank_) glDeleteTextures(1, &blank_);
     for (const Program& p : programs_)
@@ -188,6 +189,7 @@ void WebGlRenderer::dropObjects(bool deleted) {
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
   }
   uploaded_.clear();
+  partial_.clear();
   lines_.clear();
   for (Program& p : programs_) p = {};
   blank_ = vertexBuffer_ = indexBuffer_ = 0;
@@ -295,9 +297,45 @@ bool WebGlRenderer::setUp() {
 
 unsigned WebGlRenderer::textureOf(const RgbaImage& image) {
   if (auto it = uploaded_.find(&image); it != uploaded_.end()) return it->second;
+  if (auto it = partial_.find(&image); it != partial_.end()) {
+    uploadRows(image, it->second, image.height);
+    const unsigned t = it->second.texture;
+    partial_.erase(it);
+    uploaded_.emplace(&image, t);
+    return t;
+  }
   const unsigned t = upload(image);
   if (t) uploaded_.emplace(&image, t);
   return t;
+}
+
+bool WebGlRenderer::uploadAhead(const RgbaImage& image, size_t& bytes) {
+  if (lost_ || !context_ || uploaded_.contains(&image)) return true;
+  if (image.width <= 0 || image.height <= 0 || image.width > maxTextureSize_ || image.height > maxTextureSize_)
+    return true;  // said on first draw
+  auto it = partial_.find(&image);
+  if (it == partial_.end()) {
+    it = partial_.emplace(&image, Partial{makeTexture(image.width, image.height, nullptr), 0}).first;
+  }
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  const int rows = static_cast<int>(std::clamp<size_t>(bytes / row, 1, static_cast<size_t>(image.height)));
+  const int before = it->second.rows;
+  uploadRows(image, it->second, before + rows);
+  bytes -= std::min(bytes, static_cast<size_t>(it->second.rows - before) * row);
+  if (it->second.rows < image.height) return false;
+  uploaded_.emplace(&image, it->second.texture);
+  partial_.erase(it);
+  return true;
+}
+
+// Rows up to `rows` (from the top), after those already there.
+void WebGlRenderer::uploadRows(const RgbaImage& image, Partial& p, int rows) {
+  rows = std::min(rows, image.height);
+  if (rows <= p.rows) return;
+  glBindTexture(GL_TEXTURE_2D, p.texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p.rows, image.width, rows - p.rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                  image.pixels.data() + static_cast<size_t>(p.rows) * static_cast<size_t>(image.width) * 4);
+  p.rows = rows;
 }
 
 // Nearest texels, no mipmaps and clamped edges: the shader does the repeating, so pictures of
@@ -311,6 +349,11 @@ unsigned WebGlRenderer::upload(const RgbaImage& image) {
     tooLargeSaid_ = true;
     return 0;
   }
+  return makeTexture(image.width, image.height, image.pixels.data());
+}
+
+// `pixels` null: the texture's rows come later (uploadRows).
+unsigned WebGlRenderer::makeTexture(int width, int height, const uint8_t* pixels) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -318,16 +361,19 @@ unsigned WebGlRenderer::upload(const RgbaImage& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   return t;
 }
 
 void WebGlRenderer::forget(const RgbaImage& image) {
-  auto it = uploaded_.find(&image);
-  if (it == uploaded_.end()) return;
-  glDeleteTextures(1, &it->second);
-  uploaded_.erase(it);
+  if (auto it = uploaded_.find(&image); it != uploaded_.end()) {
+    glDeleteTextures(1, &it->second);
+    uploaded_.erase(it);
+  }
+  if (auto it = partial_.find(&image); it != partial_.end()) {
+    glDeleteTextures(1, &it->second.texture);
+    partial_.erase(it);
+  }
 }
 
 // ---------------------------------------------------------------- text

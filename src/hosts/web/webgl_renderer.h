@@ -5,11 +5,13 @@
 // source. The per-pixel rules run in two small shaders, one for pictures shown whole (most of
 // the screen) and one with every rule; quads go to the GPU in one buffer per frame and one
 // draw per run of items sharing a texture and shader. Pictures are uploaded once from the
-// texture store's pixels and freed when the store lets them go. When the browser takes the
+// texture store's pixels (ahead of need a band of rows at a time, or on first draw) and freed
+// when the store lets them go. When the browser takes the
 // WebGL context away (a phone's GPU reset, a tab long in the background) nothing is drawn
 // until it is given back; then the shaders, buffers and pictures are made again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +43,11 @@ class WebGlRenderer {
   void setPlainPictures(bool on) { plainPictures_ = on; }
 
   void render(const DrawList& list);
+  // Uploads rows of a picture ahead of its first draw, while `bytes` (of pixels) lasts and at
+  // least one row, taking them off `bytes`; true once it is all on the GPU (or never will be:
+  // over the texture size, or no context). A picture drawn before then has the rest
+  // uploaded at once.
+  bool uploadAhead(const RgbaImage& image, size_t& bytes);
   // The canvas's pixels as the last render left them (rows top to bottom); only until the
   // browser shows the frame, so right after render.
   RgbaImage readBack() const;
@@ -82,6 +89,7 @@ class WebGlRenderer {
   void dropObjects(bool deleted);
   unsigned textureOf(const RgbaImage& image);
   unsigned upload(const RgbaImage& image);
+  unsigned makeTexture(int width, int height, const uint8_t* pixels);
   void forget(const RgbaImage& image);
   const Line* lineOf(std::string_view text, int px);
   void clearLines();
@@ -102,6 +110,12 @@ class WebGlRenderer {
   } programs_[2];
   unsigned vertexBuffer_ = 0, indexBuffer_ = 0, blank_ = 0;
   std::unordered_map<const RgbaImage*, unsigned> uploaded_;
+  struct Partial {
+    unsigned texture = 0;
+    int rows = 0;  // uploaded, from the top
+  };
+  std::unordered_map<const RgbaImage*, Partial> partial_;  // being uploaded ahead
+  void uploadRows(const RgbaImage& image, Partial& p, int rows);
   std::unique_ptr<GlyphSource> glyphs_;
   bool glyphsFailed_ = false;
   std::unordered_map<std::string, Line> lines_;

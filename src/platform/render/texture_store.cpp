@@ -140,6 +140,29 @@ const RgbaImage* TextureStore::byPath(const std::string& path) {
   return it == byPath_.end() ? nullptr : it->second.image.get();
 }
 
+TextureStore::Ahead TextureStore::ahead(const std::string& path) {
+  Ahead out;
+  if (auto it = byPath_.find(path); it != byPath_.end()) {
+    File& f = it->second;
+    if (!f.retryAt || frame_ < f.retryAt) {
+      f.lastUse = std::max(f.lastUse, frame_ - 1);
+      out.image = f.image.get();
+      out.arriving = f.retryAt != 0;
+      return out;
+    }
+    byPath_.erase(it);  // it was on its way: read it again
+  }
+  Read read;
+  if (!reader_ || !reader_->claim(path, read)) read = readFile(path);
+  out.read = true;
+  take(path, std::move(read), frame_ - 1);
+  if (auto it = byPath_.find(path); it != byPath_.end()) {
+    out.image = it->second.image.get();
+    out.arriving = it->second.retryAt != 0;
+  }
+  return out;
+}
+
 void TextureStore::preload(const std::vector<std::string>& paths) {
 #ifdef __EMSCRIPTEN__
   for (const std::string& p : paths)  // no threads in the browser build

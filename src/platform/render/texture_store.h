@@ -52,6 +52,16 @@ class TextureStore {
   const RgbaImage* byPath(const std::string& path);
   // Has the files read in the background, so that they do not stall the frame they first show in.
   void preload(const std::vector<std::string>& paths);
+  // Reads the file now, ahead of its use, where there is no reading thread (the browser
+  // build spreads such reads over frames). It is kept as if last used in the frame before,
+  // so over the budget it goes before any picture of this frame; it may go at once (no image
+  // then, and the file is read again on use). `image` stays good until the next beginFrame().
+  struct Ahead {
+    const RgbaImage* image = nullptr;  // null: not kept, unreadable, or not there yet
+    bool read = false;                 // the file was read now (rather than already kept)
+    bool arriving = false;             // on its way (see setArriving): try again later
+  };
+  Ahead ahead(const std::string& path);
   size_t bytesKept() const { return bytes_; }
   // Replaces any picture under `id`. False (and nothing kept) for id 0, which means "none",
   // and for a picture whose pixel buffer does not match its size.

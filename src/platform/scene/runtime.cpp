@@ -92,6 +92,15 @@ void Runtime::LoadScene(int buildIndex) {
   if (frame_ == 0 && sceneIndex_ < 0) doLoadScene();
 }
 
+void Runtime::prepareScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) return;
+  try {
+    host_.preparePictures(SceneLoader::pictures(scenes_[buildIndex].file, classes()));
+  } catch (const SceneError&) {
+    // Nothing to get ready: the load itself reports the file.
+  }
+}
+
 void Runtime::LoadScene(std::string_view name) {
   for (size_t i = 0; i < scenes_.size(); ++i)
     if (scenes_[i].name == name) return LoadScene(static_cast<int>(i));
@@ -137,13 +146,7 @@ void Runtime::doLoadScene() {
   }
   for (Slot& sl : slots_)
     if (sl.obj && sl.obj->order_ >= firstOrder) sl.obj->origin_ = scene.get();
-  std::vector<std::string> pictures;
-  for (const auto& c : scene->collections)
-    for (const SpriteDef& d : c->sprites)
-      if (!d.image.empty()) pictures.push_back(d.image);
-  for (const auto& m : scene->materials)
-    if (!m->texture.empty()) pictures.push_back(m->texture);
-  host_.preparePictures(pictures);
+  host_.preparePictures(scene->pictures());
   loadedScenes_.push_back(std::move(scene));
   processDestroys();  // copies of persistent singletons remove themselves in the frame they appear
 

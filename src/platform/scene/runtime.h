@@ -96,6 +96,10 @@ class Runtime {
   // Requests a load; it happens at the end of the current frame (at once before the first frame).
   void LoadScene(int buildIndex);
   void LoadScene(std::string_view name);
+  // Has the host get the pictures of scene `buildIndex` ready ahead of its load (a loading
+  // scene knows the next one), so that the frame it opens in does not read them. Nothing for
+  // an index not in the build or a broken file: loading it reports them.
+  void prepareScene(int buildIndex);
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
   // Set when a scene file could not be loaded: the message names file, object and field.

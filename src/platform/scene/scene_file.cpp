@@ -377,6 +377,16 @@ Material* LoadedScene::material(std::string_view materialName) const {
   return nullptr;
 }
 
+std::vector<std::string> LoadedScene::pictures() const {
+  std::vector<std::string> out;
+  for (const auto& c : collections)
+    for (const SpriteDef& d : c->sprites)
+      if (!d.image.empty()) out.push_back(d.image);
+  for (const auto& m : materials)
+    if (!m->texture.empty()) out.push_back(m->texture);
+  return out;
+}
+
 // ---------------------------------------------------------------- parser
 
 // Reads a whole scene file into `scene` and `objects` (scene order: depth first, parents
@@ -762,6 +772,12 @@ std::optional<SceneError> SceneLoader::validate(const std::string& path, const C
     return e;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> SceneLoader::pictures(const std::string& path, const ClassRegistry& classes) {
+  Parser p(path, classes);
+  p.run();
+  return p.scene.pictures();
 }
 
 namespace {

@@ -45,6 +45,8 @@ class LoadedScene {
 
   const SpriteCollection* collection(std::string_view collectionName) const;
   Material* material(std::string_view materialName) const;
+  // The picture files its sprites and materials name, in file order (repeats kept).
+  std::vector<std::string> pictures() const;
 };
 
 class SceneLoader {
@@ -59,6 +61,10 @@ class SceneLoader {
   // registers its paths and camera, attaches and fills the components, marks persistent
   // objects and runs rt.finishLoad. Throws SceneError (and creates nothing) for a broken file.
   static void load(Runtime& rt, const std::string& path, LoadedScene& out);
+
+  // The pictures a load of the file would take up (LoadedScene::pictures), creating nothing,
+  // so that they can be read ahead of the load. Throws SceneError.
+  static std::vector<std::string> pictures(const std::string& path, const ClassRegistry& classes);
 
   // The build list, `listFile` relative to `assetsDir`; each scene's file is resolved
   // against `assetsDir`. Throws SceneError.

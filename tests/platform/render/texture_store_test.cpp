@@ -78,6 +78,39 @@ TEST_F(LateFixture, MissingFilesAreReportedOnceAndNotReadAgain) {
   EXPECT_EQ(asked, 1);
 }
 
+// Reading ahead never costs the frame its own pictures: over the budget the one read ahead
+// goes (and is read again on use), the frame's stays where it was; within the budget it is
+// there for the next frame without a read. A picture not there yet is said to be on its way.
+TEST_F(LateFixture, ReadingAheadKeepsTheFramesPicturesAndWaitsForLateOnes) {
+  std::string why;
+  for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(writePng(dir.path(name), dot(), why)) << why;
+  store.setBudget(4);
+  store.beginFrame();
+  const RgbaImage* a = store.byPath("a.png");
+  ASSERT_NE(a, nullptr);
+  TextureStore::Ahead b = store.ahead("b.png");
+  EXPECT_TRUE(b.read);
+  EXPECT_EQ(b.image, nullptr);
+  EXPECT_FALSE(b.arriving);
+  EXPECT_EQ(store.byPath("a.png"), a);
+  EXPECT_EQ(a->pixels, dot().pixels);
+  EXPECT_EQ(store.bytesKept(), 4u);
+
+  store.setBudget(8);
+  b = store.ahead("b.png");
+  ASSERT_NE(b.image, nullptr);
+  EXPECT_TRUE(b.read);
+  EXPECT_FALSE(store.ahead("b.png").read);
+  store.beginFrame();
+  EXPECT_EQ(store.byPath("b.png"), b.image);
+  EXPECT_EQ(store.bytesKept(), 8u);
+
+  const TextureStore::Ahead late = store.ahead("late.png");
+  EXPECT_EQ(late.image, nullptr);
+  EXPECT_TRUE(late.arriving);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 // The store says which pictures it lets go, before it does, so a renderer can free their copies:
 // files beyond the budget, and pictures replaced under their id.
 TEST(TextureStoreRelease, NamesEachPictureBeforeLettingItGo) {

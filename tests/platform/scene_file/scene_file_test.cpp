@@ -293,6 +293,32 @@ TEST_F(SceneFileTest, GoodFileValidates) {
   EXPECT_FALSE(err.has_value()) << err->message;
 }
 
+// A loading scene has the next scene's pictures got ready: the same list its load takes up,
+// found without making anything; a broken file or an index not in the build asks for none
+// and says nothing (the load reports them).
+TEST_F(SceneFileTest, PreparingASceneNamesItsPicturesAndCreatesNothing) {
+  const std::string good = writeFile("good.json", kGoodScene);
+  const std::vector<std::string> expected{"art/button.png", "art/stripes.png"};
+  EXPECT_EQ(SceneLoader::pictures(good, classes), expected);
+  rt->setBuildScenes({{"good", good}, {"broken", writeFile("broken.json", R"({"name": "broken", "objects": 3})")}});
+  rt->prepareScene(0);
+  EXPECT_EQ(host.lastPrepared(), expected);
+  int objects = 0;
+  rt->forEachObject([&](GameObject&) { ++objects; });
+  EXPECT_EQ(objects, 0);
+
+  for (int index : {1, 2, -1}) {
+    rt->prepareScene(index);
+    EXPECT_EQ(host.lastPrepared(), expected) << index;
+  }
+  EXPECT_THROW(SceneLoader::pictures(rt->buildScenes()[1].file, classes), SceneError);
+  EXPECT_TRUE(host.errorLines().empty());
+
+  LoadedScene out;
+  SceneLoader::load(*rt, good, out);
+  EXPECT_EQ(out.pictures(), expected);
+}
+
 TEST_F(SceneFileTest, GoodFileLoadsObjectsPartsAndComponents) {
   LoadedScene out;
   SceneLoader::load(*rt, writeFile("good.json", kGoodScene), out);
