@@ -22,6 +22,10 @@ constexpr size_t kMaxLines = 256;
 // What the shader draws (Style::mode).
 constexpr float kPicture = 0, kRect = 1, kRoundRect = 2, kEllipse = 3, kDot = 4;
 
+// Both fragment shaders: high precision where the GPU has it (texel positions in large pictures).
+#define LR_FRAGMENT_PRECISION \
+  "#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n#endif\n"
+
 // Positions in pixels (y down) to clip space. The rest goes to the pixel rules unchanged:
 // every value but (u, v) and (s, t) is the same at the four corners.
 const char* const kVertexShader = R"(
@@ -50,12 +54,7 @@ void main() {
 // A picture shown whole, once: the hardware's nearest texel at (s, t), which lie within the
 // texture (t from the top), is the one the software renderer picks. Most of the screen is
 // drawn so, and a software GPU pays per pixel for every rule it does not need.
-const char* const kPlainShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* const kPlainShader = LR_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 varying vec2 v_st;
 varying vec4 v_color;
@@ -67,12 +66,7 @@ void main() {
 // The software renderer's rules per pixel centre: the fill amount (horizontal from the left,
 // vertical from the bottom, radial clockwise from the top), then the picture's nearest texel
 // (repeating; v up) times the tint, or the shape's outline, or the soft dot.
-const char* const kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
+const char* const kFragmentShader = LR_FRAGMENT_PRECISION R"(
 uniform sampler2D u_tex;
 uniform vec2 u_texSize;
 varying vec2 v_uv;

@@ -9,26 +9,17 @@
 
 #include <SDL.h>
 
+#include "dummy_sdl_fixture.h"
 #include "hosts/desktop/desktop_host.h"
-#include "support/temp_dir.h"
 
 namespace lr {
 namespace {
 
-class DesktopHostEvents : public ::testing::Test {
+class DesktopHostEvents : public test::DummySdlFixture {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("XDG_DATA_HOME", data_.path("data").c_str(), 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    std::string why;
-    host_ = DesktopHost::open(renderer_, data_.path("audio"), why);
-    ASSERT_TRUE(host_) << why;
-  }
-  void TearDown() override {
-    host_.reset();
-    SDL_Quit();
+    ASSERT_NO_FATAL_FAILURE(DummySdlFixture::SetUp());
+    openHost();
   }
 
   void push(SDL_Event e) { SDL_PushEvent(&e); }
@@ -62,10 +53,6 @@ class DesktopHostEvents : public ::testing::Test {
     push(e);
   }
 
-  test::TempDir data_;
-  TextureStore textures_;
-  SoftwareRenderer renderer_{textures_};
-  std::unique_ptr<DesktopHost> host_;
 };
 
 TEST_F(DesktopHostEvents, MouseAndFingersDriveThePointerInDesignPixels) {

@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include "dummy_sdl_fixture.h"
 #include "hosts/desktop/desktop_host.h"
 #include "monetization/analytics.h"
 #include "platform/scene/runtime.h"
@@ -40,24 +41,8 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// In process, on SDL's window-less video driver and its dummy sound device.
-class DesktopHostFaults : public ::testing::Test {
+class DesktopHostFaults : public test::DummySdlFixture {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("XDG_DATA_HOME", data_.path("data").c_str(), 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-  }
-  void TearDown() override {
-    host_.reset();
-    SDL_Quit();
-  }
-  void open() {
-    std::string why;
-    host_ = DesktopHost::open(renderer_, data_.path("audio"), why);
-    ASSERT_TRUE(host_) << why;
-  }
   void audioEvent(Uint32 type, Uint32 which, bool capture = false) {
     SDL_Event e{};
     e.type = type;
@@ -65,15 +50,10 @@ class DesktopHostFaults : public ::testing::Test {
     e.adevice.iscapture = capture ? 1 : 0;
     SDL_PushEvent(&e);
   }
-
-  test::TempDir data_;
-  TextureStore textures_;
-  SoftwareRenderer renderer_{textures_};
-  std::unique_ptr<DesktopHost> host_;
 };
 
 TEST_F(DesktopHostFaults, ALostSoundDeviceIsLoggedOnceAndOpenedAgainWhenOneIsBack) {
-  open();
+  openHost();
   const SDL_AudioDeviceID ours = host_->sound().device();
   ASSERT_NE(ours, 0u);
   testing::internal::CaptureStdout();
@@ -106,7 +86,7 @@ TEST_F(DesktopHostFaults, ALostSoundDeviceIsLoggedOnceAndOpenedAgainWhenOneIsBac
 TEST_F(DesktopHostFaults, NoSoundDeviceAtStartIsLoggedOnceAndTheHostRuns) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStdout();
-  open();
+  openHost();
   host_->playSound(1, "music", true, 1);
   audioEvent(SDL_AUDIODEVICEADDED, 0);
   ASSERT_TRUE(host_->pollEvents());
@@ -120,7 +100,7 @@ TEST_F(DesktopHostFaults, NoSoundDeviceAtStartIsLoggedOnceAndTheHostRuns) {
 // While the surface is gone nothing is drawn (the last picture stays) and the loss is one line;
 // the first frame that reaches the window again draws at the window's size of then.
 TEST_F(DesktopHostFaults, ALostWindowSurfaceIsLoggedOnceAndDrawingResumes) {
-  open();
+  openHost();
   DrawList frame;
   host_->present(frame);
   ASSERT_EQ(host_->picture().width, DesktopHost::kWindowWidth);
@@ -150,7 +130,7 @@ TEST_F(DesktopHostFaults, APreferenceSetAfterABrokenFileIsSavedAndTheOldBytesKep
   fs::create_directories(folder);
   const std::string broken = "{\n  \"removeads\": 1,\n  \"mus";
   std::ofstream(folder + "/prefs.json", std::ios::binary) << broken;
-  open();
+  openHost();
   ClassRegistry classes;
   testing::internal::CaptureStderr();
   {
@@ -173,7 +153,7 @@ TEST_F(DesktopHostFaults, TheAnalyticsLogOnAFullDiskIsOneLineAndNoCallWaits) {
   fs::create_directories(folder);
   fs::create_symlink("/dev/full", folder + "/analytics.jsonl");
   testing::internal::CaptureStderr();
-  open();
+  openHost();
   using Clock = std::chrono::steady_clock;
   double worstMs = 0;
   game::Analytics::initialize(true);
