@@ -349,6 +349,7 @@
   if (params.get('trace') === '1') args.push('--trace');
   if (params.get('renderer') === 'software') args.push('--software');
   if (params.get('renderer') === 'webgl-general') args.push('--webgl-general');
+  if (params.get('family') === '0' || params.get('family') === '1') args.push('--family-mode', params.get('family'));
   if (params.get('steps')) args.push('--steps', params.get('steps'));
 
   let runtimeReady;

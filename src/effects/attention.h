@@ -71,6 +71,7 @@ class RotateAxix : public Behaviour {
   float baseAngle = 0;  // degrees between the pointer's direction and the object's right axis
   void onPointerDown() override;
   void onPointerDrag() override;
+  bool takesPointer() const override { return true; }
 
  private:
   // The pointer's screen position relative to the object's own screen point.

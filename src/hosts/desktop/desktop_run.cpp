@@ -228,7 +228,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
     complain(why);
     return 1;
   }
-  Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir});
+  Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir});
   rt.setTextureStore(&textures);
   ads::HouseAdSettings adnet;
   if (!readAdnetSettings(o, adnet)) return 2;

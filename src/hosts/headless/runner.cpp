@@ -113,6 +113,12 @@ const OptionSpec kOptions[] = {
        o.online = v == "1";
        return std::nullopt;
      }},
+    {"--family-mode",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       if (v != "0" && v != "1") return "expected 0 or 1, got " + quoted(v);
+       o.familyMode = v == "1";
+       return std::nullopt;
+     }},
     {"--net",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        if (v != "canned" && v != "live") return "expected canned or live, got " + quoted(v);
@@ -219,7 +225,7 @@ class HeadlessRun {
   HeadlessRun(const RunnerOptions& o, const ClassRegistry& classes, ads::HouseAdSettings adnet)
       : o_(o),
         dt_(1.0f / static_cast<float>(o.fps)),
-        rt_(host_, classes, RuntimeConfig{.seed = o.seed, .assetsDir = o.assetsDir}),
+        rt_(host_, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir}),
         textures_(o.assetsDir, complain),
         renderer_(textures_, {}, complain),
         adServer_(rt_, std::move(adnet)) {

@@ -35,6 +35,7 @@ struct RunnerOptions {
   uint64_t seed = 1;
   std::map<std::string, int, std::less<>> prefs;
   bool online = true;
+  bool familyMode = LR_FAMILY_MODE != 0;  // `--family-mode 0|1`
   bool liveNet = false;  // `--net live`: real HTTP instead of the canned replies (no headless run repeats then)
   std::string assetsDir = LR_ASSETS_DIR;
   std::string trace;   // empty: no trace; "-": standard output

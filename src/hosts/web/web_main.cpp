@@ -52,6 +52,7 @@ struct WebOptions {
   bool software = false;
   bool webglGeneral = false;
   int steps = 1;
+  bool familyMode = LR_FAMILY_MODE != 0;
 };
 
 WebOptions parseArgs(int argc, char** argv) {
@@ -62,6 +63,7 @@ WebOptions parseArgs(int argc, char** argv) {
     if (arg == "--trace") o.trace = true;
     if (arg == "--software") o.software = true;
     if (arg == "--webgl-general") o.webglGeneral = true;
+    if (arg == "--family-mode" && i + 1 < argc) o.familyMode = std::string_view(argv[++i]) != "0";
     if (arg == "--steps" && i + 1 < argc) o.steps = std::clamp(std::atoi(argv[++i]), 1, 1000);
   }
   return o;
@@ -79,7 +81,7 @@ class WebGame {
         renderer_(textures_, {}, printError),
         gl_(o.software ? nullptr : WebGlRenderer::create("#game", textures_, printError)),
         host_(renderer_, gl_.get()),
-        rt_(host_, classes, RuntimeConfig{.seed = 1, .assetsDir = LR_ASSETS_DIR}),
+        rt_(host_, classes, RuntimeConfig{.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR}),
         analytics_([](std::string line) { lr_js_analytics(line.data(), static_cast<int>(line.size())); }),
         adServer_(rt_) {
     if (gl_) gl_->setPlainPictures(!o.webglGeneral);

@@ -42,6 +42,8 @@ class Behaviour {
   virtual void onPointerDown() {}
   virtual void onPointerDrag() {}
   virtual void onPointerUp() {}
+  // True for components that answer the pointer (drags, turn-by-dragging): the object takes a touch.
+  virtual bool takesPointer() const { return false; }
   virtual void onTriggerEnter(GameObject& /*other*/) {}
   virtual void onTriggerStay(GameObject& /*other*/) {}
   virtual void onTriggerExit(GameObject& /*other*/) {}

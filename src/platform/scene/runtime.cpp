@@ -702,9 +702,11 @@ void Runtime::pointerPhase() {
     --walking_;
   };
 
+  pressMissed_ = false;
   if (pressEdge) {
     GameObject* hit = hitTest(pointerWorld());
     pressed_ = hit ? hit->id_ : ObjectId{};
+    pressMissed_ = !hit || !takesTouch(*hit);
     if (hit) send(*hit, 0);
     return;
   }
@@ -723,6 +725,13 @@ void Runtime::pointerPhase() {
     }
   }
   if (releaseEdge) pressed_ = {};
+}
+
+bool Runtime::takesTouch(const GameObject& obj) const {
+  if (obj.tapButton || obj.button) return true;
+  for (const auto& c : obj.components_)
+    if (!c->removed_ && c->takesPointer()) return true;
+  return false;
 }
 
 void Runtime::fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg,

@@ -44,8 +44,15 @@ struct SceneEntry {
   std::string file;  // path of the scene file
 };
 
+#ifndef LR_FAMILY_MODE
+#define LR_FAMILY_MODE 1
+#endif
+
 struct RuntimeConfig {
   uint64_t seed = 1;
+  // Family mode: a parental gate before any address leaves the game, one ad on screen at a
+  // time, ads marked as ads. Off, the game plays exactly its plain rules.
+  bool familyMode = LR_FAMILY_MODE != 0;
   float fixedStep = 0.02f;
   std::string assetsDir;
 };
@@ -176,6 +183,7 @@ class Runtime {
   Camera& camera() { return camera_; }
   Host& host() { return host_; }
   const RuntimeConfig& config() const { return config_; }
+  bool familyMode() const { return config_.familyMode; }
 
   // --- input ---
   Vec2 pointerScreen() const { return input_.pointer; }
@@ -183,6 +191,12 @@ class Runtime {
   bool backKeyUp() const { return backUp_; }
   bool backKeyDown() const { return backDownEdge_; }
   bool cursorVisible() const { return cursorVisible_; }
+  // Whether a press lands on something that answers it: a tap button, a UI button or a
+  // component that takes the pointer (drag components).
+  bool takesTouch(const GameObject& obj) const;
+  // True in the frame of a press that reached nothing which takes a touch (scenery or empty
+  // screen), from the pointer phase on; components give such a press a small answer.
+  bool pressMissed() const { return pressMissed_; }
   void setCursorVisible(bool v);
 
   // --- platform ---
@@ -209,6 +223,10 @@ class Runtime {
   Overlay* overlay() const { return overlay_; }
   void setModal(bool on);
   bool modal() const { return modal_; }
+  // Panels that cover the scene (the privacy panel, the parental gate) say so while they
+  // show, counted; in family mode the ad layer puts no banner over them.
+  void coverScreen(bool on) { covers_ += on ? 1 : (covers_ > 0 ? -1 : 0); }
+  bool screenCovered() const { return covers_ > 0; }
 
   // Downloaded pictures: the host run hands over the renderer's texture store; a picture
   // added here goes into it under a new id, which a UiImage's textureId then names. Without a
@@ -334,6 +352,8 @@ class Runtime {
   unsigned nextTexture_ = 1;
   Overlay* overlay_ = nullptr;
   bool modal_ = false;
+  int covers_ = 0;
+  bool pressMissed_ = false;
   DrawList drawList_;
   std::vector<DrawItem> drawScratch_;  // items in scene order, before sorting
   struct DrawKey {

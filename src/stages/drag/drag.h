@@ -41,6 +41,7 @@ class Drag : public Behaviour {
   void onPointerDown() override;
   void onPointerDrag() override;
   void onPointerUp() override;
+  bool takesPointer() const override { return true; }
 };
 
 class DragBase : public Behaviour {
@@ -55,6 +56,7 @@ class DragBase : public Behaviour {
   void onPointerDown() override;
   void onPointerDrag() override;
   void onPointerUp() override;
+  bool takesPointer() const override { return true; }
 
  protected:
   // Hooks of the variants; the defaults do nothing.
