@@ -43,7 +43,7 @@ nlohmann::json summarize(const test::GameRun& run) {
 
 class Walkthrough : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { run_ = new test::GameRun(test::playGame({"--autoplay", "--seed", "7"})); }
+  static void SetUpTestSuite() { run_ = new test::GameRun(test::playGame({"--autoplay", "--seed", "7", "--family-mode", "0"})); }
   static void TearDownTestSuite() {
     delete run_;
     run_ = nullptr;
