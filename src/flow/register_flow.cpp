@@ -1,6 +1,7 @@
 #include "flow/loading_scene.h"
 #include "flow/mainmenu.h"
 #include "flow/s8.h"
+#include "flow/screen_cover.h"
 #include "flow/splash_panel.h"
 #include "game/register.h"
 
@@ -11,6 +12,7 @@ void registerFlowClasses(ClassRegistry& r) {
   r.add(SplashPanel::info());
   r.add(mainmenu::info());
   r.add(s8::info());
+  r.add(ScreenCover::info());
 }
 
 }  // namespace lr::game

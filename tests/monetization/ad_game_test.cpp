@@ -1,15 +1,24 @@
 // The ads in the whole game, played by the autoplayer through the headless runner: the
 // consent before both initialisations, the large rectangle on every loading pass, a real
 // interstitial on every second pass that holds the game until its close button is tapped,
-// and nothing at all with ads off.
+// nothing at all with ads off, and in family mode one ad on screen at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/game_manager.h"
+#include "game/autoplay.h"
+#include "game/fresh_start.h"
+#include "game/register.h"
+#include "hosts/headless/runner.h"
 #include "monetization/ad_handler.h"
+#include "platform/ads/house_ads.h"
 #include "support/game_run.h"
+#include "support/temp_dir.h"
 
 namespace lr::test {
 namespace {
@@ -99,6 +108,94 @@ TEST(AdGame, WithoutFillTheGameGoesOnWithoutAds) {
 TEST(AdGame, AnUnreadableSettingsFileStopsTheRunBeforeItStarts) {
   const GameRun run = playFresh({"--adnet-file", "/nonexistent/adnet.txt", "--until-time", "1"});
   EXPECT_EQ(run.exitCode, 2);
+}
+
+// ---------------------------------------------------------------- what is on screen
+
+const ClassRegistry& gameClasses() {
+  static const ClassRegistry registry = [] {
+    ClassRegistry r;
+    game::registerGameClasses(r);
+    return r;
+  }();
+  return registry;
+}
+
+// After every frame, the ad creatives the overlay draws for it, counted per scene; the
+// autoplayer plays when there is one.
+class AdWatcher final : public InputDriver {
+ public:
+  explicit AdWatcher(bool autoplay) {
+    if (autoplay) player_.emplace();
+  }
+  void beforeFrame(Runtime& rt, InputState& input) override {
+    if (player_) player_->beforeFrame(rt, input);
+  }
+  std::optional<int> afterFrame(Runtime& rt) override {
+    items_.clear();
+    if (ads::HouseAdServer* s = ads::HouseAdServer::current()) s->draw(items_, rt.camera());
+    const int n = static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const DrawItem& it) {
+      return it.image && it.image->starts_with("art/ads/") && it.image->find("close") == std::string::npos;
+    }));
+    peaks[rt.sceneIndex()] = std::max(peaks[rt.sceneIndex()], n);
+    if (rt.screenCovered()) {
+      ++coveredFrames;
+      coveredPeak = std::max(coveredPeak, n);
+    } else if (coveredFrames > 0) {
+      afterCover.push_back(n);
+    }
+    return player_ ? player_->afterFrame(rt) : std::nullopt;
+  }
+
+  std::map<int, int> peaks;  // the most creatives drawn in one frame, by scene
+  int coveredFrames = 0, coveredPeak = 0;
+  std::vector<int> afterCover;  // creatives drawn in each frame after the screen was covered
+
+ private:
+  std::optional<game::Autoplay> player_;
+  std::vector<DrawItem> items_;
+};
+
+RunnerOptions options(bool familyMode) {
+  game::resetProcessState();
+  RunnerOptions o;
+  o.headless = true;
+  o.seed = 7;
+  o.familyMode = familyMode;
+  return o;
+}
+
+// Plain, the loading scene shows the top banner and the large rectangle together, and both
+// stay under each interstitial; in family mode no scene ever draws two ads at once.
+TEST(AdGame, InFamilyModeNoFrameOfTheWalkthroughDrawsTwoAds) {
+  for (const bool family : {true, false}) {
+    SCOPED_TRACE(family ? "family mode" : "plain");
+    RunnerOptions o = options(family);
+    o.untilTime = 600;
+    AdWatcher watcher(true);
+    ASSERT_EQ(runHeadless(o, gameClasses(), &watcher), 0);
+    ASSERT_EQ(watcher.peaks.size(), 10u) << "every scene";
+    for (const auto& [scene, peak] : watcher.peaks)
+      EXPECT_EQ(peak, family || scene != 9 ? 1 : 3) << "scene " << scene;
+  }
+}
+
+// The privacy panel covers the screen while it is open: no ad over it in family mode, and the
+// banner back as soon as it closes.
+TEST(AdGame, InFamilyModeTheBannerYieldsToThePrivacyPanel) {
+  test::TempDir dir;
+  for (const bool family : {true, false}) {
+    SCOPED_TRACE(family ? "family mode" : "plain");
+    RunnerOptions o = options(family);
+    o.untilTime = 4;
+    o.script = dir.write("policy.txt", "at 1.5 tap PrivacyPolicies\nat 3 tap CloseBtns\n");
+    AdWatcher watcher(false);
+    ASSERT_EQ(runHeadless(o, gameClasses(), &watcher), 0);
+    EXPECT_GT(watcher.coveredFrames, 60);
+    EXPECT_EQ(watcher.coveredPeak, family ? 0 : 1);
+    ASSERT_FALSE(watcher.afterCover.empty());
+    EXPECT_EQ(*std::min_element(watcher.afterCover.begin(), watcher.afterCover.end()), 1) << "the banner is back";
+  }
 }
 
 }  // namespace

@@ -297,6 +297,23 @@ void HouseAdServer::removeBanner(int id) {
                  banners_.end());
 }
 
+// The large rectangle if one is shown, else the first banner shown.
+const HouseAdServer::Banner* HouseAdServer::leadBanner() const {
+  const Banner* first = nullptr;
+  for (const Banner& b : banners_) {
+    if (!b.visible()) continue;
+    if (b.size.height >= AdSize::MediumRectangle().height) return &b;
+    if (!first) first = &b;
+  }
+  return first;
+}
+
+bool HouseAdServer::drawn(const Banner& b, const Banner* lead) const {
+  if (!b.visible()) return false;
+  if (!rt_.familyMode()) return true;
+  return !showing_ && !rt_.screenCovered() && &b == lead;
+}
+
 std::vector<HouseAdServer::Rect> HouseAdServer::visibleBanners() const {
   std::vector<Rect> out;
   for (const Banner& b : banners_)
@@ -315,7 +332,11 @@ bool HouseAdServer::showFullScreen(FullScreenAd ad) {
 
 bool HouseAdServer::closeWorks() const { return showing_ && showing_->elapsed + 1e-6 >= settings_.closeAfter; }
 
-HouseAdServer::Rect HouseAdServer::closeButton() { return {kW - 16 - 64, kH - 16 - 64, 64, 64}; }
+HouseAdServer::Rect HouseAdServer::closeButton() {
+  // Family mode: 1.2 world units (the camera shows 640 design pixels as 6.4 units).
+  const float side = current_ && current_->rt_.familyMode() ? 120 : 64;
+  return {kW - 16 - side, kH - 16 - side, side, side};
+}
 
 void HouseAdServer::close() {
   Showing s = std::move(*showing_);
@@ -345,9 +366,25 @@ void HouseAdServer::pointer(Vec2 screen, bool /*down*/, bool pressed, bool relea
   showing_->pressedClose = showing_->pressedCreative = false;
 }
 
+namespace {
+
+const std::string kBadgeText = "Ad";
+const std::string kCloseLargeImage = "art/ads/close_large.png";
+const std::string kCloseRingImage = "art/ads/close_ring.png";
+
+// The marks of one kind of placement, in design pixels.
+struct Marks {
+  float frame;  // width of the frame
+  float badge;  // height of the badge; its text is 0.7 of that
+};
+constexpr Marks kBannerMarks{3, 24}, kMrecMarks{5, 32}, kFullMarks{8, 44};
+
+}  // namespace
+
 void HouseAdServer::draw(std::vector<DrawItem>& items, const Camera& camera) {
   const float unit = 2 * camera.halfHeight / kH;  // world units per screen pixel
-  auto quad = [&](Rect r, const std::string* image, Color fallback, Color tint, uint8_t shape) {
+  const Color white{1, 1, 1, 1};
+  auto quad = [&](Rect r, const std::string* image, Color fallback, Color tint, uint8_t shape) -> DrawItem& {
     DrawItem it;
     it.kind = DrawKind::Image;
     const Vec3 o = camera.ScreenToWorldPoint({r.x, r.y, 0});
@@ -359,19 +396,56 @@ void HouseAdServer::draw(std::vector<DrawItem>& items, const Camera& camera) {
     it.shape = shape;
     it.tint = tint;
     items.push_back(it);
+    return items.back();
   };
-  const Color white{1, 1, 1, 1};
-  for (const Banner& b : banners_)
-    if (b.visible()) quad(b.rect, &imageOf(b.creative), kCreatives[b.creative].fallback, white, 1);
+  // Family mode: a frame over the creative's edges and the badge in its top-left corner.
+  auto mark = [&](Rect r, Marks m) {
+    const float f = m.frame;
+    quad({r.x, r.y, r.w, f}, nullptr, kFrameColor, white, 0);
+    quad({r.x, r.y + r.h - f, r.w, f}, nullptr, kFrameColor, white, 0);
+    quad({r.x, r.y, f, r.h}, nullptr, kFrameColor, white, 0);
+    quad({r.x + r.w - f, r.y, f, r.h}, nullptr, kFrameColor, white, 0);
+    const Rect tag{r.x + f, r.y + r.h - f - m.badge, 1.75f * m.badge, m.badge};
+    quad(tag, nullptr, kFrameColor, white, 1);
+    DrawItem text;
+    text.kind = DrawKind::Text;
+    const Vec3 c = camera.ScreenToWorldPoint({tag.x + tag.w / 2, tag.y + tag.h / 2, 0});
+    text.origin = {c.x, c.y};
+    text.axisX = {0.7f * m.badge * unit, 0};
+    text.axisY = {0, 0.7f * m.badge * unit};
+    text.text = &kBadgeText;
+    items.push_back(text);
+  };
+  const bool family = rt_.familyMode();
+  const Banner* lead = family ? leadBanner() : nullptr;
+  for (const Banner& b : banners_) {
+    if (!drawn(b, lead)) continue;
+    quad(b.rect, &imageOf(b.creative), kCreatives[b.creative].fallback, white, family ? 0 : 1);
+    if (family) mark(b.rect, b.size.height >= AdSize::MediumRectangle().height ? kMrecMarks : kBannerMarks);
+  }
   if (!showing_) return;
   quad({0, 0, kW, kH}, &imageOf(showing_->ad.creative), kCreatives[showing_->ad.creative].fallback, white, 0);
+  if (family) mark({0, 0, kW, kH}, kFullMarks);
   if (showing_->ad.rewarded) {
     const float progress = std::min(1.0f, static_cast<float>(showing_->elapsed) / std::max(settings_.rewardAfter, 0.01f));
     quad({212, 22, 600, 16}, nullptr, {1, 1, 1, 0.6f}, white, 1);
     if (progress > 0) quad({212, 22, 600 * progress, 16}, nullptr, {1, 0.85f, 0.35f, 1}, white, 1);
   }
-  // The close button shows from the start, faint until it works.
-  quad(closeButton(), &kCloseImage, {1, 0.54f, 0.48f, 1}, {1, 1, 1, closeWorks() ? 1.0f : 0.35f}, 2);
+  if (!family) {
+    // The close button shows from the start, faint until it works.
+    quad(closeButton(), &kCloseImage, {1, 0.54f, 0.48f, 1}, {1, 1, 1, closeWorks() ? 1.0f : 0.35f}, 2);
+    return;
+  }
+  // The close button in full from the first frame; on its dark rim a ring fills while it
+  // cannot be used yet, and is whole once it can.
+  const Rect close = closeButton();
+  quad(close, &kCloseLargeImage, {1, 0.54f, 0.48f, 1}, white, 2);
+  const float ready =
+      closeWorks() ? 1.0f : std::min(1.0f, static_cast<float>(showing_->elapsed) / std::max(settings_.closeAfter, 0.01f));
+  const Color noFallback{1, 1, 1, 0};  // a ring without its picture is better left out than drawn as a disc
+  DrawItem& ring = quad(close, &kCloseRingImage, noFallback, white, 2);
+  ring.fill = ready;
+  ring.fillMethod = 2;  // radial, clockwise from the top
 }
 
 }  // namespace lr::ads

@@ -5,6 +5,13 @@
 // on screen: banners above the scene, and full-screen ads that pause the game and take the
 // pointer until their close button is tapped.
 //
+// In family mode the overlay puts one placement on screen at a time (a full-screen ad, else
+// the large rectangle, else one banner; none while a panel covers the screen) and marks each
+// creative as an ad: a frame in a colour of its own and an "Ad" badge in the top-left
+// corner. The full-screen close button is then larger and drawn in full from the first
+// frame, with a ring that fills until it works. What the networks are asked and answer is
+// the same in both modes: hiding a banner here is only a matter of drawing.
+//
 // Timing: answers and notifications are delivered at the start of a frame (Overlay::
 // beginFrame), never in the phase that made the request, so a request made in a frame is
 // answered in a later one even with latency 0. The server keeps its own clock of frame
@@ -117,14 +124,20 @@ class HouseAdServer final : public Overlay {
     float x = 0, y = 0, w = 0, h = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
   };
+  // The banner views that are shown as the networks see them (loaded and not hidden), whether
+  // or not the overlay draws them now.
   std::vector<Rect> visibleBanners() const;
 
   // Full-screen ads: shows one unless one is already showing (then false).
   bool showFullScreen(FullScreenAd ad);
   bool fullScreenShowing() const { return showing_.has_value(); }
-  // While one shows: whether its close button works yet, and where it is on screen.
+  // While one shows: whether its close button works yet, and where it is on screen (larger
+  // in family mode; the players of the headless runs aim here).
   bool closeWorks() const;
   static Rect closeButton();
+
+  // The colour of the frame around every creative in family mode; no game picture uses it.
+  static constexpr Color kFrameColor{0x6a / 255.0f, 0x00 / 255.0f, 0xf4 / 255.0f, 1};
 
   // --- Overlay ---
   void beginFrame(float dt) override;
@@ -145,6 +158,9 @@ class HouseAdServer final : public Overlay {
     bool visible() const { return creative >= 0 && !hidden; }
   };
   Banner* banner(int id);
+  // Family mode: the one banner view drawn now, or null.
+  const Banner* leadBanner() const;
+  bool drawn(const Banner& b, const Banner* lead) const;
   struct Showing {
     FullScreenAd ad;
     double elapsed = 0;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,9 +94,11 @@ const ClassInfo& PressCounter::info() {
 
 class HouseAdsTest : public RuntimeFixture {
  protected:
-  void start(HouseAdSettings settings = {}) {
+  void start(HouseAdSettings settings = {}, bool familyMode = true) {
     classes.add(PressCounter::info());
-    makeRuntime();
+    RuntimeConfig config;
+    config.familyMode = familyMode;
+    makeRuntime(std::move(config));
     server = std::make_unique<HouseAdServer>(*rt, std::move(settings));
   }
   void TearDown() override {
@@ -225,7 +232,7 @@ TEST_F(HouseAdsTest, BannersSitAtTheirPositionAndSizeOnceLoadedUntilDestroyed) {
 TEST_F(HouseAdsTest, AFullScreenAdHoldsTheGameAndTakesThePointerUntilClosed) {
   HouseAdSettings s;
   s.closeAfter = 2;
-  start(s);
+  start(s, false);  // the plain picture: the ad, then its close button on top
   readyPrimary();
   GameObject& under = box("under", rt->camera().ScreenToWorldPoint({closeCentre().x, closeCentre().y, 0}), {2, 2});
   auto& counter = rt->AddComponent<PressCounter>(under);
@@ -366,6 +373,203 @@ TEST_F(HouseAdsTest, AFailedInitialisationLeavesTheNetworkDown) {
   frames(30);
   EXPECT_FALSE(ads::SecondaryAds::IsInitialized());
   EXPECT_EQ(l.heard, (std::vector<std::string>{"init failed", "init failed"}));
+}
+
+// ---------------------------------------------------------------- what the overlay draws
+
+// A creative's picture, not the close button's.
+bool isCreative(const DrawItem& it) {
+  return it.image && it.image->starts_with("art/ads/") && it.image->find("close") == std::string::npos;
+}
+
+// The kinds of creative drawn in the last frame ("banner", "mrec", "full", "smart"), in drawing order.
+std::vector<std::string> creativeKinds(const Runtime& rt) {
+  std::vector<std::string> out;
+  for (const DrawItem& it : rt.drawList().items)
+    if (isCreative(it)) out.push_back(it.image->substr(8, it.image->find('_') - 8));
+  return out;
+}
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+Box boxOf(const DrawItem& it) {
+  return {it.origin.x, it.origin.y, it.origin.x + it.axisX.x, it.origin.y + it.axisY.y};
+}
+
+// The views as the networks see them do not change with the display: the same calls, the
+// same answers, in both modes; in family mode only one of them is drawn at a time.
+TEST_F(HouseAdsTest, InFamilyModeOneAdIsDrawnAtATimeAndTheBannerComesBackAfterTheOthers) {
+  using Kinds = std::vector<std::string>;
+  std::vector<std::string> opsByMode[2];
+  for (const bool family : {true, false}) {
+    SCOPED_TRACE(family ? "family mode" : "plain");
+    trace.clear();
+    HouseAdSettings s;
+    s.closeAfter = 1;
+    start(s, family);
+    readyPrimary();
+    auto top = std::make_shared<ads::BannerView>("top", ads::AdSize::Banner(), ads::AdPosition::Top);
+    auto mrec = std::make_shared<ads::BannerView>("mrec", ads::AdSize::MediumRectangle(), ads::AdPosition::BottomLeft);
+    top->LoadAd({});
+    mrec->LoadAd({});
+    frames(20);
+    mrec->Hide();
+    std::shared_ptr<ads::InterstitialAd> ad = loadInterstitial("full");
+    ASSERT_TRUE(ad);
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      Kinds family, plain;
+    } steps[] = {
+        {"the banner alone", [] {}, {"banner"}, {"banner"}},
+        {"the large rectangle up", [&] { mrec->Show(); }, {"mrec"}, {"banner", "mrec"}},
+        {"the large rectangle gone", [&] { mrec->Hide(); }, {"banner"}, {"banner"}},
+        {"a panel covers the screen", [&] { rt->coverScreen(true); }, {}, {"banner"}},
+        {"the panel gone", [&] { rt->coverScreen(false); }, {"banner"}, {"banner"}},
+        {"a full-screen ad", [&] { ad->Show(); }, {"full"}, {"banner", "full"}},
+        {"the full-screen ad closed", [&] { frames(70); tapScreen(closeCentre()); }, {"banner"}, {"banner"}},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      frames(1);
+      EXPECT_EQ(creativeKinds(*rt), family ? step.family : step.plain) << step.what;
+      const auto badges = std::count_if(rt->drawList().items.begin(), rt->drawList().items.end(),
+                                        [](const DrawItem& it) { return it.text && *it.text == "Ad"; });
+      EXPECT_EQ(static_cast<size_t>(badges), family ? step.family.size() : 0u) << step.what;
+    }
+    EXPECT_FALSE(rt->modal());
+    EXPECT_EQ(server->visibleBanners().size(), 1u) << "the banner view itself was never hidden";
+    opsByMode[family ? 0 : 1] = ops("primary");
+    TearDown();
+  }
+  EXPECT_EQ(opsByMode[0], opsByMode[1]);
+}
+
+// Every kind of placement, each of its creatives in turn: the "Ad" badge in the top-left
+// corner of the creative, and a frame whose edges are the creative's, in a colour that no
+// picture or scene of the game uses.
+TEST_F(HouseAdsTest, InFamilyModeEveryCreativeCarriesTheBadgeOnItsFrame) {
+  HouseAdSettings s;
+  s.closeAfter = 0;
+  start(s);
+  readyPrimary();
+  auto expectMarked = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto& items = rt->drawList().items;
+    const auto creative = std::find_if(items.begin(), items.end(), isCreative);
+    ASSERT_NE(creative, items.end());
+    const Box c = boxOf(*creative);
+    Box frame{1e9f, 1e9f, -1e9f, -1e9f};
+    int frameItems = 0;
+    for (auto it = creative + 1; it != items.end(); ++it) {
+      if (it->image || !(it->shapeColor == HouseAdServer::kFrameColor)) continue;
+      const Box b = boxOf(*it);
+      frame = {std::min(frame.x0, b.x0), std::min(frame.y0, b.y0), std::max(frame.x1, b.x1), std::max(frame.y1, b.y1)};
+      ++frameItems;
+    }
+    EXPECT_GE(frameItems, 5) << "four edges and the badge";
+    EXPECT_NEAR(frame.x0, c.x0, 1e-4f);
+    EXPECT_NEAR(frame.y0, c.y0, 1e-4f);
+    EXPECT_NEAR(frame.x1, c.x1, 1e-4f);
+    EXPECT_NEAR(frame.y1, c.y1, 1e-4f);
+    const auto badge = std::find_if(creative, items.end(), [](const DrawItem& it) { return it.text && *it.text == "Ad"; });
+    ASSERT_NE(badge, items.end());
+    EXPECT_GT(badge->origin.x, c.x0);
+    EXPECT_LT(badge->origin.x, c.x0 + std::min(0.5f, (c.x1 - c.x0) / 2));
+    EXPECT_LT(badge->origin.y, c.y1);
+    EXPECT_GT(badge->origin.y, c.y1 - std::min(0.5f, (c.y1 - c.y0) / 2));
+    EXPECT_GE(badge->axisY.y, 0.16f) << "a badge a grown-up can read";
+  };
+  using P = ads::AdPosition;
+  const struct {
+    const char* kind;
+    ads::AdSize size;
+    P position;
+  } banners[] = {{"banner", ads::AdSize::Banner(), P::Top},
+                 {"smart banner", ads::AdSize::SmartBanner(), P::Bottom},
+                 {"large rectangle", ads::AdSize::MediumRectangle(), P::BottomLeft}};
+  for (const auto& b : banners)
+    for (int creative = 0; creative < 2; ++creative) {
+      auto view = std::make_shared<ads::BannerView>("b", b.size, b.position);
+      view->LoadAd({});
+      frames(20);
+      expectMarked(std::string(b.kind) + " " + std::to_string(creative));
+      view->Destroy();
+    }
+  for (int creative = 0; creative < 2; ++creative) {
+    std::shared_ptr<ads::InterstitialAd> ad = loadInterstitial("i");
+    ASSERT_TRUE(ad);
+    ad->Show();
+    frames(1);
+    expectMarked("full-screen " + std::to_string(creative));
+    tapScreen(closeCentre());
+    ASSERT_FALSE(rt->modal());
+  }
+
+  char hex[8];
+  const Color f = HouseAdServer::kFrameColor;
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(std::lround(f.r * 255)),
+                static_cast<int>(std::lround(f.g * 255)), static_cast<int>(std::lround(f.b * 255)));
+  namespace fs = std::filesystem;
+  const fs::path assets = fs::path(LR_TEST_DATA_DIR) / ".." / ".." / "assets";
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(assets)) {
+    if (!e.is_regular_file() || (e.path().extension() != ".svg" && e.path().extension() != ".json")) continue;
+    std::ifstream in(e.path());
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    EXPECT_EQ(text.find(hex), std::string::npos) << e.path() << " uses the ads' frame colour " << hex;
+    ++files;
+  }
+  EXPECT_GT(files, 50);
+}
+
+// The close button a child's finger and a parent's eye find: at least 1 world unit, drawn in
+// full from the ad's first frame where the players aim, with a ring that fills until the
+// button works.
+TEST_F(HouseAdsTest, InFamilyModeTheCloseButtonIsWholeFromTheFirstFrameAndItsRingFillsUntilItWorks) {
+  HouseAdSettings s;
+  s.closeAfter = 2;
+  start(s);
+  readyPrimary();
+  std::shared_ptr<ads::InterstitialAd> ad = loadInterstitial("i");
+  ASSERT_TRUE(ad);
+  ad->Show();
+  auto find = [&](const char* image) -> const DrawItem* {
+    for (const DrawItem& it : rt->drawList().items)
+      if (it.image && *it.image == image) return &it;
+    return nullptr;
+  };
+  const HouseAdServer::Rect r = HouseAdServer::closeButton();
+  const Vec3 corner = rt->camera().ScreenToWorldPoint({r.x, r.y, 0});
+  struct Moment {
+    int frames;
+    float ring;
+    bool works;
+  } moments[] = {{1, 1 / 120.0f, false}, {59, 0.5f, false}, {59, 119 / 120.0f, false}, {1, 1, true}, {30, 1, true}};
+  for (const Moment& m : moments) {
+    frames(m.frames);
+    SCOPED_TRACE(m.ring);
+    const DrawItem* button = find("art/ads/close_large.png");
+    const DrawItem* ring = find("art/ads/close_ring.png");
+    ASSERT_TRUE(button && ring);
+    EXPECT_GE(button->axisX.x, 1.0f);
+    EXPECT_GE(button->axisY.y, 1.0f);
+    EXPECT_EQ(button->tint.a, 1.0f);
+    EXPECT_NEAR(button->origin.x, corner.x, 1e-4f) << "drawn where closeButton() says";
+    EXPECT_NEAR(button->origin.y, corner.y, 1e-4f);
+    EXPECT_NEAR(ring->fill, m.ring, 1e-3f);
+    EXPECT_EQ(ring->fillMethod, 2);
+    EXPECT_EQ(server->closeWorks(), m.works);
+  }
+  EXPECT_LE(r.x + r.w, Camera::kDesignWidth);
+  EXPECT_LE(r.y + r.h, Camera::kDesignHeight);
+  tapScreen(closeCentre());
+  EXPECT_FALSE(rt->modal());
+  TearDown();
+  start(s, false);
+  EXPECT_EQ(HouseAdServer::closeButton().w, 64) << "the plain button as it was";
 }
 
 }  // namespace
