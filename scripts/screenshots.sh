@@ -2,7 +2,9 @@
 # Writes the pictures in docs/screenshots from headless runs of the game:
 # one autoplay run for the whole game (its trace gives the moments: when each scene opens
 # and when each stage celebrates), plus short runs for the exit dialog, the privacy panel,
-# the offline loading screen and the finish screen with the default colour and wallpaper.
+# the offline loading screen and the finish screen with the default colour and wallpaper,
+# and family-mode runs for the ads: the loading scene beside its large rectangle, and an
+# interstitial while its close button's ring fills.
 # Runs are deterministic (fixed time step, seeded random), so the files repeat exactly.
 # usage: screenshots.sh BIN ASSETS_DIR OUT_DIR
 set -euo pipefail
@@ -69,4 +71,14 @@ run --scene 0 --until-time 3 --script "$work/policy" --screenshot "2.5:$out/menu
 run --scene 9 --until-time 3 --online 0 --screenshot "2.5:$out/loading_offline.png"
 # Stage 6 never played: the finish screen's own choice, red with the first wallpaper.
 run --scene 8 --until-time 3.5 --screenshot "3.3:$out/finish_red_d1.png"
+
+# 4. Ads in family mode. The loading scene after play: its large rectangle, the bar beside it.
+printf 'at 3.5 tap play\n' >"$work/play"
+run --family-mode 1 --scene 0 --until-time 7 --script "$work/play" --screenshot "6.5:$out/family_loading.png"
+# The first interstitial of the walkthrough (the frame it opened in, from step 1's trace),
+# 2.5 s into the 5 s before its close button works.
+opened=$(python3 -c 'import json, sys
+print(next(e["frame"] for e in map(json.loads, open(sys.argv[1])) if e.get("ev") == "modal" and e["on"]))' "$work/trace.jsonl")
+run --family-mode 1 --autoplay --fps 60 --adnet close_after=5 --until-scene 2 \
+  --screenshot "$(python3 -c "print(($opened + 150) / 60)"):$out/family_interstitial.png"
 ls "$out"

@@ -377,7 +377,7 @@ struct Marks {
   float frame;  // width of the frame
   float badge;  // height of the badge; its text is 0.7 of that
 };
-constexpr Marks kBannerMarks{3, 24}, kMrecMarks{5, 32}, kFullMarks{8, 44};
+constexpr Marks kBannerMarks{3, 30}, kMrecMarks{5, 38}, kFullMarks{8, 48};
 
 }  // namespace
 

@@ -476,9 +476,9 @@ TEST_F(HouseAdsTest, InFamilyModeEveryCreativeCarriesTheBadgeOnItsFrame) {
     const auto badge = std::find_if(creative, items.end(), [](const DrawItem& it) { return it.text && *it.text == "Ad"; });
     ASSERT_NE(badge, items.end());
     EXPECT_GT(badge->origin.x, c.x0);
-    EXPECT_LT(badge->origin.x, c.x0 + std::min(0.5f, (c.x1 - c.x0) / 2));
+    EXPECT_LT(badge->origin.x, c.x0 + std::min(1.0f, (c.x1 - c.x0) / 2)) << "in the top-left corner";
     EXPECT_LT(badge->origin.y, c.y1);
-    EXPECT_GT(badge->origin.y, c.y1 - std::min(0.5f, (c.y1 - c.y0) / 2));
+    EXPECT_GT(badge->origin.y, c.y1 - std::min(1.0f, (c.y1 - c.y0) / 2));
     EXPECT_GE(badge->axisY.y, 0.16f) << "a badge a grown-up can read";
   };
   using P = ads::AdPosition;
