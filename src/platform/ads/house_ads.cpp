@@ -284,7 +284,7 @@ HouseAdServer::Banner* HouseAdServer::banner(int id) {
 void HouseAdServer::bannerLoaded(int id) {
   Banner* b = banner(id);
   if (!b) return;
-  const Place place = b->size.width == 0 ? Place::Smart : b->size.height >= 200 ? Place::Mrec : Place::Banner;
+  const Place place = b->size.width == 0 ? Place::Smart : b->large() ? Place::Mrec : Place::Banner;
   b->creative = nextOf(place, nextBannerCreative_);
 }
 
@@ -302,7 +302,7 @@ const HouseAdServer::Banner* HouseAdServer::leadBanner() const {
   const Banner* first = nullptr;
   for (const Banner& b : banners_) {
     if (!b.visible()) continue;
-    if (b.size.height >= AdSize::MediumRectangle().height) return &b;
+    if (b.large()) return &b;
     if (!first) first = &b;
   }
   return first;
@@ -421,7 +421,7 @@ void HouseAdServer::draw(std::vector<DrawItem>& items, const Camera& camera) {
   for (const Banner& b : banners_) {
     if (!drawn(b, lead)) continue;
     quad(b.rect, &imageOf(b.creative), kCreatives[b.creative].fallback, white, family ? 0 : 1);
-    if (family) mark(b.rect, b.size.height >= AdSize::MediumRectangle().height ? kMrecMarks : kBannerMarks);
+    if (family) mark(b.rect, b.large() ? kMrecMarks : kBannerMarks);
   }
   if (!showing_) return;
   quad({0, 0, kW, kH}, &imageOf(showing_->ad.creative), kCreatives[showing_->ad.creative].fallback, white, 0);

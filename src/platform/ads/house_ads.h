@@ -156,6 +156,7 @@ class HouseAdServer final : public Overlay {
     int creative = -1;  // -1 until loaded
     bool hidden = false;
     bool visible() const { return creative >= 0 && !hidden; }
+    bool large() const { return size.height >= AdSize::MediumRectangle().height; }
   };
   Banner* banner(int id);
   // Family mode: the one banner view drawn now, or null.
