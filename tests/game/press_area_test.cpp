@@ -11,23 +11,14 @@
 
 #include "game/autoplay.h"
 #include "game/fresh_start.h"
-#include "game/register.h"
 #include "hosts/headless/runner.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "support/game_run.h"
 #include "support/temp_dir.h"
 
 namespace lr {
 namespace {
-
-const ClassRegistry& classes() {
-  static const ClassRegistry registry = [] {
-    ClassRegistry r;
-    game::registerGameClasses(r);
-    return r;
-  }();
-  return registry;
-}
 
 // The world box of an object's own picture (its sprite), if it has one.
 std::optional<PressArea> pictureOf(const GameObject& o) {
@@ -118,7 +109,7 @@ TEST(PressAreas, EveryButtonAndDraggableOfEverySceneTakesAPressAroundItsPicture)
     o.untilTime = 1;
     o.trace = dir.path("trace.jsonl");
     SceneAsLoaded player(areas);
-    EXPECT_EQ(runHeadless(o, classes(), &player), 0) << "scene " << scene;
+    EXPECT_EQ(runHeadless(o, test::gameClasses(), &player), 0) << "scene " << scene;
   }
   game::resetProcessState();
   test::TempDir dir;
@@ -129,7 +120,7 @@ TEST(PressAreas, EveryButtonAndDraggableOfEverySceneTakesAPressAroundItsPicture)
   o.untilTime = 600;
   o.trace = dir.path("trace.jsonl");
   Walkthrough player(areas);
-  EXPECT_EQ(runHeadless(o, classes(), &player), 0);
+  EXPECT_EQ(runHeadless(o, test::gameClasses(), &player), 0);
   // What the walkthrough meets: the stages' tools and parts, whose drag components come and go.
   for (const char* who : {"s2/t1", "s2/t2", "s2/t3", "s2/t4", "s3/t1", "s3/t2", "s3/t3", "s4/t1", "s4/t4", "s5/t2",
                           "s6/brush", "s5/button", "mainmenu/CloseBtns", "mainmenu/yes"})
