@@ -81,17 +81,10 @@ Vec2 Monkey::somethingToSee(Runtime& rt) {
   return {s.x, s.y};
 }
 
+// Whatever a press there reaches, press margins included.
 bool Monkey::onQuitButton(Runtime& rt, Vec2 screen) const {
-  const Vec3 world = rt.camera().ScreenToWorldPoint({screen.x, screen.y, 0});
-  bool hit = false;
-  rt.forEachObject([&](GameObject& o) {
-    const bool quits = (o.tapButton && o.tapButton->method == "yes") || (o.button && o.button->method == "yes");
-    if (hit || !quits || !collidable(o)) return;
-    const Vec3 p = o.inverseTransformPoint(world);
-    const BoxCollider& c = *o.collider;
-    hit = std::fabs(p.x - c.offset.x) <= c.size.x / 2 && std::fabs(p.y - c.offset.y) <= c.size.y / 2;
-  });
-  return hit;
+  const GameObject* o = rt.pressTarget(rt.camera().ScreenToWorldPoint({screen.x, screen.y, 0}));
+  return o && ((o->tapButton && o->tapButton->method == "yes") || (o->button && o->button->method == "yes"));
 }
 
 // Bursts of one to eight gestures a short breath apart, then a longer pause.

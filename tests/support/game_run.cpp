@@ -51,6 +51,15 @@ std::vector<std::string> GameRun::errors() const {
   return out;
 }
 
+const ClassRegistry& gameClasses() {
+  static const ClassRegistry registry = [] {
+    ClassRegistry r;
+    game::registerGameClasses(r);
+    return r;
+  }();
+  return registry;
+}
+
 GameRun playGame(std::vector<std::string> args, const std::string& script) {
   TempDir dir;
   const std::string tracePath = dir.path("trace.jsonl");
@@ -69,14 +78,12 @@ GameRun playGame(std::vector<std::string> args, const std::string& script) {
     run.exitCode = 2;
     return run;
   }
-  ClassRegistry registry;
-  game::registerGameClasses(registry);
   game::Autoplay player;
   game::Monkey monkey(parsed.options->seed, parsed.options->fps);
   InputDriver* driver = nullptr;
   if (parsed.options->autoplay) driver = &player;
   if (parsed.options->monkey) driver = &monkey;
-  run.exitCode = runHeadless(*parsed.options, registry, driver);
+  run.exitCode = runHeadless(*parsed.options, gameClasses(), driver);
   std::ifstream in(tracePath);
   std::string line;
   while (std::getline(in, line))

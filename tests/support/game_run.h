@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+namespace lr {
+class ClassRegistry;
+}
+
 namespace lr::test {
+
+// Every class of the game, registered once.
+const ClassRegistry& gameClasses();
 
 struct GameRun {
   int exitCode = -1;

@@ -656,26 +656,71 @@ void Runtime::physicsStep() {
   }
 }
 
-GameObject* Runtime::hitTest(Vec3 world) const {
+bool Runtime::drawnAbove(const GameObject& a, const GameObject& b) {
+  const auto order = [](const GameObject& o) { return o.sprite ? o.sprite->sortingOrder : o.image ? o.image->sortingOrder : 0; };
+  // Highest sorting order first, then the nearest z (the camera looks toward +z), then the later object.
+  if (order(a) != order(b)) return order(a) > order(b);
+  const float za = a.position().z, zb = b.position().z;
+  if (za != zb) return za < zb;
+  return a.order_ > b.order_;
+}
+
+GameObject* Runtime::exactHit(Vec3 world) const {
   GameObject* best = nullptr;
-  int bestOrder = 0;
-  float bestZ = 0;
   for (const Slot& sl : slots_) {
     GameObject* o = sl.obj.get();
     if (!o || !collidable(*o)) continue;
     const Vec3 local = o->inverseTransformPoint(world);
     const BoxCollider& c = *o->collider;
     if (std::fabs(local.x - c.offset.x) > c.size.x / 2 || std::fabs(local.y - c.offset.y) > c.size.y / 2) continue;
-    const int order = o->sprite ? o->sprite->sortingOrder : o->image ? o->image->sortingOrder : 0;
-    const float z = o->position().z;
-    // Highest sorting order wins, then the nearest z (the camera looks toward +z), then the later object.
-    if (!best || order > bestOrder || (order == bestOrder && (z < bestZ || (z == bestZ && o->order_ > best->order_)))) {
-      best = o;
-      bestOrder = order;
-      bestZ = z;
-    }
+    if (!best || drawnAbove(*o, *best)) best = o;
   }
   return best;
+}
+
+// The topmost collider under the point when it answers a press; otherwise the nearest
+// centre among the things that answer whose press area holds the point and that are drawn
+// above the collider hit (a panel keeps the buttons under it); otherwise that collider.
+GameObject* Runtime::hitTest(Vec3 world) const {
+  GameObject* exact = exactHit(world);
+  if (exact && answersPress(*exact)) return exact;
+  const Vec2 p{world.x, world.y};
+  GameObject* best = nullptr;
+  float bestDistance = 0;
+  for (const Slot& sl : slots_) {
+    GameObject* o = sl.obj.get();
+    if (!o || !collidable(*o) || !answersPress(*o) || (exact && !drawnAbove(*o, *exact))) continue;
+    const PressArea area = pressArea(*o);
+    if (!area.contains(p)) continue;
+    const Vec2 d = p - area.center;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (!best || distance < bestDistance || (distance == bestDistance && drawnAbove(*o, *best))) {
+      best = o;
+      bestDistance = distance;
+    }
+  }
+  return best ? best : exact;
+}
+
+PressArea Runtime::pressArea(const GameObject& obj) const {
+  if (!obj.collider) return {};
+  const Quad q = colliderQuad(obj);
+  Vec2 lo = q.p[0], hi = q.p[0];
+  for (const Vec2& c : q.p) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+  }
+  const Vec2 asked = obj.collider->press;
+  const Vec2 size{std::max({hi.x - lo.x, asked.x, kMinPressSize}), std::max({hi.y - lo.y, asked.y, kMinPressSize})};
+  return {(lo + hi) * 0.5f, size};
+}
+
+bool Runtime::answersPress(const GameObject& obj) const {
+  if (obj.tapButton && obj.tapButton->enabled()) return true;
+  if (obj.button && obj.button->interactable()) return true;
+  for (const auto& c : obj.components_)
+    if (!c->removed_ && c->takesPointer()) return true;
+  return false;
 }
 
 void Runtime::pointerPhase() {

@@ -194,6 +194,14 @@ class Runtime {
   // Whether a press lands on something that answers it: a tap button, a UI button or a
   // component that takes the pointer (drag components).
   bool takesTouch(const GameObject& obj) const;
+  // Where a press lands (null for nothing): the topmost collider under the point, or, when
+  // that one does not answer a press, the nearest thing that answers whose press area holds
+  // the point and that is drawn above it. Presses and the releases that make taps use it.
+  GameObject* pressTarget(Vec3 world) const { return hitTest(world); }
+  // The area, world units, in which a press reaches `obj` when it answers a press: its
+  // collider's world box, grown to at least kMinPressSize a side or to the press area the
+  // scene asks for. Empty without a collider.
+  PressArea pressArea(const GameObject& obj) const;
   // True in the frame of a press that reached nothing which takes a touch (scenery or empty
   // screen), from the pointer phase on; components give such a press a small answer.
   bool pressMissed() const { return pressMissed_; }
@@ -277,6 +285,10 @@ class Runtime {
   void activateTree(GameObject& obj, bool on, bool root);
   void physicsStep();
   GameObject* hitTest(Vec3 world) const;
+  GameObject* exactHit(Vec3 world) const;
+  // An enabled tap button, an interactable UI button or a component that takes the pointer.
+  bool answersPress(const GameObject& obj) const;
+  static bool drawnAbove(const GameObject& a, const GameObject& b);
   void fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg, const std::string& arg);
 
   static inline Runtime* current_ = nullptr;

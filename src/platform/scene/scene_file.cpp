@@ -125,6 +125,12 @@ Vec2 toVec2(const json& v) {
   return {toFloat(v[0]), toFloat(v[1])};
 }
 
+Vec2 toSize(const json& v) {
+  const Vec2 s = toVec2(v);
+  if (s.x < 0 || s.y < 0) throw Bad{"a size must not be negative"};
+  return s;
+}
+
 // [x, y] or [x, y, z]; a missing z is `z`.
 Vec3 toPoint(const json& v, float z) {
   if (!v.is_array() || v.size() < 2 || v.size() > 3 || !allNumbers(v)) throw Bad{"expected [x, y] or [x, y, z]"};
@@ -676,13 +682,14 @@ struct SceneLoader::Parser {
   }
 
   std::unique_ptr<BoxCollider> parseCollider(const json& j, const std::string& where, const ObjectDesc& d) const {
-    const Node n(file, j, where, {"size", "offset", "trigger", "enabled"});
+    const Node n(file, j, where, {"size", "offset", "trigger", "enabled", "press"});
     auto c = std::make_unique<BoxCollider>();
     fitCollider(*c, d);
     c->size = n.get("size", c->size, toVec2);
     c->offset = n.get("offset", c->offset, toVec2);
     c->isTrigger = n.get("trigger", c->isTrigger, toBool);
     c->enabled = n.get("enabled", c->enabled, toBool);
+    c->press = n.get("press", c->press, toSize);
     return c;
   }
 

@@ -286,6 +286,76 @@ TEST_F(RuntimeTest, TapNeedsPressAndReleaseOverTheSameEnabledButton) {
   EXPECT_EQ(events("call").back()["via"], "tap");
 }
 
+// A press that hits nothing which answers reaches the nearest button whose press area (at
+// least kMinPressSize a side, or the size the collider asks for) holds it, unless the
+// collider it hits is drawn above that button; the release that makes the tap counts the same.
+TEST_F(RuntimeTest, PressMarginsReachSmallButtonsButNotThroughWhatCoversThem) {
+  auto button = [&](const std::string& name, Vec3 at, int order) -> GameObject& {
+    GameObject& target = rt->createObject(name + "-target");
+    recorder(target, name);
+    GameObject& b = box(name, at, {0.3f, 0.3f});
+    b.sprite = std::make_unique<SpriteRenderer>();
+    b.sprite->sortingOrder = order;
+    b.tapButton = std::make_unique<TapButton>();
+    b.tapButton->owner = &b;
+    b.tapButton->target.id = target.id();
+    b.tapButton->method = "ping";
+    return b;
+  };
+  auto scenery = [&](const std::string& name, Vec3 at, Vec2 size, int order) -> GameObject& {
+    GameObject& o = box(name, at, size);
+    o.sprite = std::make_unique<SpriteRenderer>();
+    o.sprite->sortingOrder = order;
+    return o;
+  };
+  GameObject& a = button("a", {0, 0, 0}, 10);
+  button("b", {1, 0, 0}, 10);
+  scenery("floor", {0, 0, 0}, {20, 20}, -5);           // under everything: no bar to a margin
+  GameObject& panel = scenery("panel", {-3, 0, 0}, {2, 2}, 20);  // covers "c"
+  button("c", {-3.4f, 0, 0}, 10);
+  GameObject& wide = button("wide", {3, 0, 0}, 10);
+  wide.collider->press = {2, 0.3f};
+  frames(1);
+  auto tapped = [&](Vec3 down, Vec3 up) {
+    takeLog();
+    pointer(down, true);
+    frames(1);
+    pointer(up, false);
+    frames(1);
+    std::string who;
+    for (const auto& e : takeLog())
+      if (e.size() > 5 && e.compare(e.size() - 5, 5, ".ping") == 0) who += e.substr(0, e.size() - 5);
+    return who;
+  };
+  struct Case {
+    Vec3 down, up;
+    const char* who;
+  };
+  const Case cases[] = {
+      {{0.1f, 0.1f, 0}, {0.1f, 0.1f, 0}, "a"},     // on the picture
+      {{-0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, "a"},   // inside 1.1 x 1.1 around it
+      {{-0.6f, 0, 0}, {-0.6f, 0, 0}, ""},          // beyond it
+      {{0.45f, 0, 0}, {0.45f, 0, 0}, "a"},         // both margins: the nearer centre
+      {{0.55f, 0, 0}, {0.55f, 0, 0}, "b"},
+      {{0, 0, 0}, {0, 0.5f, 0}, "a"},              // released in the margin: still a tap
+      {{0, 0, 0}, {0.55f, 0, 0}, ""},              // released nearer another: no tap
+      {{-3.4f, 0.5f, 0}, {-3.4f, 0.5f, 0}, ""},    // on the panel above "c"
+      {{-3.4f, 0, 0}, {-3.4f, 0, 0}, ""},          // "c" itself, under the panel
+      {{3.9f, 0, 0}, {3.9f, 0, 0}, "wide"},        // the press area the collider asks for
+      {{3, 0.6f, 0}, {3, 0.6f, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "press " << c.down.x << "," << c.down.y);
+    EXPECT_EQ(tapped(c.down, c.up), c.who);
+  }
+  panel.collider->enabled = false;
+  EXPECT_EQ(tapped({-3.4f, 0.5f, 0}, {-3.4f, 0.5f, 0}), "c");
+  a.tapButton->setEnabled(false);  // a disabled button takes no margin press
+  EXPECT_EQ(tapped({0.5f, 0, 0}, {0.5f, 0, 0}), "b");
+  EXPECT_EQ(rt->pressArea(a).size, (Vec2{kMinPressSize, kMinPressSize}));
+  EXPECT_EQ(rt->pressArea(wide).size, (Vec2{2, kMinPressSize}));
+}
+
 TEST_F(RuntimeTest, TriggersReportOncePerFixedStepOfTwoHundredthsOfASecond) {
   GameObject& sensor = box("sensor", {0, 0, 0});
   sensor.collider->isTrigger = true;
