@@ -6,6 +6,7 @@
 
 #include "platform/scene/field_codec.h"
 #include "platform/scene/runtime.h"
+#include "platform/sprite/sprite.h"
 #include "platform/sprite/tap_button.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -16,6 +17,8 @@ namespace {
 
 // A picture smaller than this on either axis counts as gone (a spot shrunk to 0).
 constexpr float kShrunk = 0.05f;
+// How strongly the carried object's copy shows while the hand holds it.
+constexpr float kGhostAlpha = 0.55f;
 
 bool shrunk(const GameObject& o) {
   const Vec2 s = o.worldScale();
@@ -32,6 +35,7 @@ float smooth(float t) {
 const ClassInfo& IdleHint::info() {
   static const ClassInfo ci = ClassBuilder<IdleHint>("IdleHint")
                                   .field("hand", &IdleHint::hand)
+                                  .field("ghost", &IdleHint::ghost)
                                   .field("from", &IdleHint::from)
                                   .field("to", &IdleHint::to)
                                   .field("idle", &IdleHint::idle)
@@ -104,6 +108,17 @@ void IdleHint::update() {
   auto line = rt().trace().event("hint");
   line.str("from", get(from[i]).name());
   if (i < to.size() && to[i]) line.str("to", get(to[i]).name());
+  if (ghost) {
+    // The copy takes the carried object's picture and size as they are now.
+    const GameObject& f = get(from[i]);
+    SpriteRenderer& g = get(ghost).mustSprite();
+    if (f.sprite) {
+      g.collection = f.sprite->collection;
+      g.spriteId = f.sprite->spriteId;
+    }
+    const Vec2 fs = f.worldScale();
+    get(ghost).setLocalScale({fs.x, fs.y, 1});
+  }
   place(0);
 }
 
@@ -136,6 +151,11 @@ void IdleHint::place(float t) {
   h.setPosition({p.x, p.y - 0.06f * press, h.position().z});
   h.setLocalScale({handScale_.x * s, handScale_.y * s, handScale_.z});
   h.mustSprite().color = {1, 1, 1, std::clamp(alpha, 0.0f, 1.0f)};
+  if (ghost) {
+    GameObject& g = get(ghost);
+    g.setPosition({p.x, p.y, g.position().z});
+    g.mustSprite().color = {1, 1, 1, i < to.size() && to[i] ? kGhostAlpha * press : 0};
+  }
 }
 
 // The hand's tint is set directly, not through the traced tint change: it fades every frame.
@@ -144,6 +164,7 @@ void IdleHint::hideHand() {
   GameObject& h = get(hand);
   h.mustSprite().color = {1, 1, 1, 0};
   h.setLocalScale(handScale_);
+  if (ghost) get(ghost).mustSprite().color = {1, 1, 1, 0};
 }
 
 }  // namespace lr::game

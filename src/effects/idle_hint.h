@@ -8,7 +8,8 @@
 //
 // The hand is a sprite without a collider, so it never takes a press; it moves by this
 // component's own update (no tweens), and each showing writes one trace line
-// {"ev":"hint","from":NAME,"to":NAME} ("to" left out for a tap).
+// {"ev":"hint","from":NAME,"to":NAME} ("to" left out for a tap). In a drag the `ghost`,
+// when the scene gives one, carries a faint copy of the `from` object's picture under the finger.
 #pragma once
 
 #include <vector>
@@ -22,6 +23,7 @@ class IdleHint : public Behaviour {
   LR_COMPONENT(IdleHint)
  public:
   ObjectRef hand;
+  ObjectRef ghost;  // optional: a sprite that shows a faint copy of the object carried in a drag
   std::vector<ObjectRef> from;
   std::vector<ObjectRef> to;
   float idle = 6;    // seconds without a touch before the first showing

@@ -16,12 +16,14 @@ class IdleHintRule : public EffectsFixture {
   void SetUp() override {
     EffectsFixture::SetUp();
     spriteObject("hand").sprite->color = {1, 1, 1, 0};
+    spriteObject("ghost").sprite->spriteId = -1;
     // A button to tap, and a tool to take to one of three spots, in that order.
     tappable(spriteObject("button", {-2, 0, 0}));
     tappable(spriteObject("tool", {2, -1, 0}));
     for (const char* s : {"spot1", "spot2", "spot3"}) spriteObject(s, {1, 1, 0});
     hint = &rt->AddComponent<game::IdleHint>(rt->createObject("hints"));
     hint->hand = ref("hand");
+    hint->ghost = ref("ghost");
     hint->from = {ref("button"), ref("tool"), ref("tool"), ref("tool")};
     hint->to = {ObjectRef{}, ref("spot1"), ref("spot2"), ref("spot3")};
   }
@@ -107,8 +109,14 @@ TEST_F(IdleHintRule, ADragStepMovesTheHandFromTheToolToTheNextSpotNotYetShrunkAw
   seconds(1.4f);
   EXPECT_NEAR(hand.position().x, -1, 0.01f);  // at the spot
   EXPECT_NEAR(hand.position().y, 2, 0.1f);
+  // A faint copy of the tool's picture goes along under the finger.
+  GameObject& ghost = rt->find("ghost");
+  EXPECT_EQ(ghost.sprite->spriteId, rt->find("tool").sprite->spriteId);
+  EXPECT_NEAR(ghost.position().x, -1, 0.01f);
+  EXPECT_GT(ghost.sprite->color.a, 0.3f);
   seconds(0.6f);
   EXPECT_EQ(hand.sprite->color.a, 0);  // the showing is over: hidden until the next one
+  EXPECT_EQ(ghost.sprite->color.a, 0);
 
   rt->find("spot2").setLocalScale({0, 0, 1});
   GameObject& spot3 = rt->find("spot3");
