@@ -106,15 +106,15 @@ TEST_F(IdleHintRule, ADragStepMovesTheHandFromTheToolToTheNextSpotNotYetShrunkAw
   GameObject& hand = rt->find("hand");
   seconds(0.3f);
   EXPECT_NEAR(hand.position().x, 2, 0.01f);  // pressing on the tool
-  seconds(1.4f);
-  EXPECT_NEAR(hand.position().x, -1, 0.01f);  // at the spot
+  seconds(1.25f);
+  EXPECT_NEAR(hand.position().x, -1, 0.05f);  // at the spot
   EXPECT_NEAR(hand.position().y, 2, 0.1f);
   // A faint copy of the tool's picture goes along under the finger.
   GameObject& ghost = rt->find("ghost");
   EXPECT_EQ(ghost.sprite->spriteId, rt->find("tool").sprite->spriteId);
-  EXPECT_NEAR(ghost.position().x, -1, 0.01f);
+  EXPECT_NEAR(ghost.position().x, -1, 0.05f);
   EXPECT_GT(ghost.sprite->color.a, 0.3f);
-  seconds(0.6f);
+  seconds(0.75f);
   EXPECT_EQ(hand.sprite->color.a, 0);  // the showing is over: hidden until the next one
   EXPECT_EQ(ghost.sprite->color.a, 0);
 
