@@ -108,6 +108,12 @@ void IdleHint::update() {
   auto line = rt().trace().event("hint");
   line.str("from", get(from[i]).name());
   if (i < to.size() && to[i]) line.str("to", get(to[i]).name());
+  // The hand's picture reaches below its fingertip by its height (the pivot is at the tip).
+  float lowest = get(from[i]).position().y;
+  if (i < to.size() && to[i]) lowest = std::min(lowest, get(to[i]).position().y);
+  const GameObject& h = get(hand);
+  const float reach = h.sprite && h.sprite->def() ? h.sprite->def()->size.y * std::fabs(handScale_.y) : 0;
+  flip_ = lowest - reach < rt().camera().center.y - rt().camera().halfHeight;
   if (ghost) {
     // The copy takes the carried object's picture and size as they are now.
     const GameObject& f = get(from[i]);
@@ -141,7 +147,7 @@ void IdleHint::place(float t) {
     alpha = t < 0.3f ? t / 0.3f : t > 1.5f ? 1 - (t - 1.5f) / 0.4f : 1;
     if (t < 0.3f) {
       const float in = 1 - t / 0.3f;
-      p = {a.x + 0.2f * in, a.y - 0.2f * in, 0};
+      p = {a.x + 0.2f * in, a.y + (flip_ ? 0.2f : -0.2f) * in, 0};
     } else if (t < 1.5f) {
       const float phase = (t - 0.3f) / 0.6f;
       press = std::sin(std::numbers::pi_v<float> * (phase - std::floor(phase)));
@@ -149,7 +155,7 @@ void IdleHint::place(float t) {
   }
   const float s = 1 - 0.15f * press;
   h.setPosition({p.x, p.y - 0.06f * press, h.position().z});
-  h.setLocalScale({handScale_.x * s, handScale_.y * s, handScale_.z});
+  h.setLocalScale({handScale_.x * s, handScale_.y * s * (flip_ ? -1.0f : 1.0f), handScale_.z});
   h.mustSprite().color = {1, 1, 1, std::clamp(alpha, 0.0f, 1.0f)};
   if (ghost) {
     GameObject& g = get(ghost);

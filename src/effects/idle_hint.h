@@ -8,7 +8,8 @@
 //
 // The hand is a sprite without a collider, so it never takes a press; it moves by this
 // component's own update (no tweens), and each showing writes one trace line
-// {"ev":"hint","from":NAME,"to":NAME} ("to" left out for a tap). In a drag the `ghost`,
+// {"ev":"hint","from":NAME,"to":NAME} ("to" left out for a tap). Where the hand would
+// reach below the screen it hangs from above, pointing down. In a drag the `ghost`,
 // when the scene gives one, carries a faint copy of the `from` object's picture under the finger.
 #pragma once
 
@@ -48,6 +49,7 @@ class IdleHint : public Behaviour {
   float shownAt_ = 0;     // sinceTouch_ at which the current showing started
   int step_ = -1;         // the step being shown, -1 while the hand is hidden
   Vec3 handScale_{1, 1, 1};
+  bool flip_ = false;  // the hand hangs from above: what it shows is too near the bottom edge
 };
 
 }  // namespace lr::game

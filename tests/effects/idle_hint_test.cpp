@@ -97,6 +97,18 @@ TEST_F(IdleHintRule, ShowsAfterSixSecondsAndEverySixUntilATouchWhichHidesItAtOnc
   EXPECT_EQ(events("hint").size(), 3u);
 }
 
+// The hand's picture hangs below its fingertip; near the bottom edge it hangs from above.
+TEST_F(IdleHintRule, NearTheBottomEdgeTheHandPointsDownFromAbove) {
+  GameObject& hand = rt->find("hand");
+  seconds(6.5f);
+  EXPECT_GT(hand.localScale().y, 0);
+  rt->find("button").setLocalPosition({-2, -2.8f, 0});  // the hand (0.5 high here) would leave the screen
+  seconds(6);
+  ASSERT_EQ(events("hint").size(), 2u);
+  EXPECT_LT(hand.localScale().y, 0);
+  EXPECT_NEAR(hand.position().y, -2.8f, 0.1f);
+}
+
 TEST_F(IdleHintRule, ADragStepMovesTheHandFromTheToolToTheNextSpotNotYetShrunkAway) {
   rt->find("button").tapButton->setEnabled(false);
   rt->find("spot1").setLocalScale({0, 0, 1});
