@@ -69,16 +69,17 @@ bool IdleHint::shown(const GameObject& o) const {
   return std::fabs(p.x - cam.center.x) < cam.halfWidth() && std::fabs(p.y - cam.center.y) < cam.halfHeight;
 }
 
+bool IdleHint::usable(size_t i) const {
+  const GameObject* f = rt().get(from[i].id);
+  if (!f || f->destroyed() || !answersTouch(*f) || !shown(*f)) return false;
+  if (!isDrag(i)) return true;
+  const GameObject* t = rt().get(to[i].id);
+  return t && !t->destroyed() && t->activeInHierarchy() && !shrunk(*t);
+}
+
 int IdleHint::nextStep() const {
-  for (size_t i = 0; i < from.size(); ++i) {
-    const GameObject* f = rt().get(from[i].id);
-    if (!f || !answersTouch(*f) || !shown(*f)) continue;
-    if (i < to.size() && to[i]) {
-      const GameObject* t = rt().get(to[i].id);
-      if (!t || !t->activeInHierarchy() || shrunk(*t)) continue;
-    }
-    return static_cast<int>(i);
-  }
+  for (size_t i = 0; i < from.size(); ++i)
+    if (usable(i)) return static_cast<int>(i);
   return -1;
 }
 
@@ -91,9 +92,8 @@ void IdleHint::update() {
   }
   sinceTouch_ += rt().deltaTime();
   if (step_ >= 0) {
-    const GameObject* f = rt().get(from[static_cast<size_t>(step_)].id);
     const float t = sinceTouch_ - shownAt_;
-    if (t >= kShowTime || !f || !answersTouch(*f) || !shown(*f))
+    if (t >= kShowTime || !usable(static_cast<size_t>(step_)))
       hideHand();
     else
       place(t);
@@ -101,16 +101,19 @@ void IdleHint::update() {
   if (step_ >= 0 || sinceTouch_ + 1e-4f < due_) return;  // the margin absorbs the sum of frame steps
   const int s = nextStep();
   if (s < 0) return;  // nothing to show yet: try again next frame
-  step_ = s;
+  show(static_cast<size_t>(s));
+}
+
+void IdleHint::show(size_t i) {
+  step_ = static_cast<int>(i);
   shownAt_ = sinceTouch_;
   due_ = sinceTouch_ + repeat;
-  const size_t i = static_cast<size_t>(s);
   auto line = rt().trace().event("hint");
   line.str("from", get(from[i]).name());
-  if (i < to.size() && to[i]) line.str("to", get(to[i]).name());
+  if (isDrag(i)) line.str("to", get(to[i]).name());
   // The hand's picture reaches below its fingertip by its height (the pivot is at the tip).
   float lowest = get(from[i]).position().y;
-  if (i < to.size() && to[i]) lowest = std::min(lowest, get(to[i]).position().y);
+  if (isDrag(i)) lowest = std::min(lowest, get(to[i]).position().y);
   const GameObject& h = get(hand);
   const float reach = h.sprite && h.sprite->def() ? h.sprite->def()->size.y * std::fabs(handScale_.y) : 0;
   flip_ = lowest - reach < rt().camera().center.y - rt().camera().halfHeight;
@@ -137,7 +140,7 @@ void IdleHint::place(float t) {
   GameObject& h = get(hand);
   float alpha = 1, press = 0;
   Vec3 p = a;
-  if (i < to.size() && to[i]) {
+  if (isDrag(i)) {
     const Vec3 b = get(to[i]).position();
     alpha = t < 0.3f ? t / 0.3f : t > 1.9f ? 1 - (t - 1.9f) / 0.4f : 1;
     press = t < 0.3f ? 0 : t < 0.5f ? (t - 0.3f) / 0.2f : t < 1.7f ? 1 : t < 1.9f ? 1 - (t - 1.7f) / 0.2f : 0;
@@ -160,7 +163,7 @@ void IdleHint::place(float t) {
   if (ghost) {
     GameObject& g = get(ghost);
     g.setPosition({p.x, p.y, g.position().z});
-    g.mustSprite().color = {1, 1, 1, i < to.size() && to[i] ? kGhostAlpha * press : 0};
+    g.mustSprite().color = {1, 1, 1, isDrag(i) ? kGhostAlpha * press : 0};
   }
 }
 

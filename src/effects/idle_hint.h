@@ -37,8 +37,11 @@ class IdleHint : public Behaviour {
   static constexpr float kShowTime = 2.3f;
 
  private:
-  // The step the hand would show now, or -1.
+  // Whether step i can be shown now; the first such step is the one the hand shows, or -1.
+  bool usable(size_t i) const;
   int nextStep() const;
+  bool isDrag(size_t i) const { return i < to.size() && to[i]; }
+  void show(size_t i);
   bool answersTouch(const GameObject& o) const;
   bool shown(const GameObject& o) const;
   void place(float t);
