@@ -1,6 +1,8 @@
 #include "effects/attention.h"
+#include "effects/idle_hint.h"
 #include "effects/scroll.h"
 #include "effects/sound.h"
+#include "effects/touch_answer.h"
 #include "game/register.h"
 
 namespace lr::game {
@@ -10,7 +12,8 @@ void registerEffectsClasses(ClassRegistry& r) {
        {&ButtonEffect::info(), &ScaleBtnEffect::info(), &LoopRotate::info(), &Rotation::info(), &ArrowEffect::info(),
         &DownArrowEffect::info(), &LeftArrowEffect::info(), &BlinkEffect::info(), &ReadyEffect::info(),
         &RotateAxix::info(), &ScrollScript::info(), &Done_BGScroller::info(), &bgScrollling::info(),
-        &BgSoundController::info(), &SoundController::info()})
+        &BgSoundController::info(), &SoundController::info(), &IdleHint::info(),
+        &TouchAnswer::info(), &WorkClears::info()})
     r.add(*ci);
 }
 

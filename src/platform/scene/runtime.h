@@ -187,6 +187,8 @@ class Runtime {
 
   // --- input ---
   Vec2 pointerScreen() const { return input_.pointer; }
+  // Whether the pointer (mouse button or finger) is down this frame.
+  bool pointerDown() const { return input_.pointerDown; }
   Vec3 pointerWorld() const { return camera_.ScreenToWorldPoint({input_.pointer.x, input_.pointer.y, 0}); }
   bool backKeyUp() const { return backUp_; }
   bool backKeyDown() const { return backDownEdge_; }

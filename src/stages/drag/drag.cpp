@@ -1,12 +1,18 @@
 #include "stages/drag/drag.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/field_codec.h"
 #include "platform/scene/runtime.h"
 #include "stages/framework/stage.h"
 
 namespace lr::game {
+
+namespace {
+// A release closer than this to where the object started is a tap on it, not a miss.
+constexpr float kMissDistance = 0.1f;
+}  // namespace
 
 DragEvent::Token DragEvent::subscribe(std::function<void()> fn) {
   subs_.emplace_back(next_, std::move(fn));
@@ -83,6 +89,9 @@ void DragBase::onPointerUp() {
   afterResume();
   rt().setCursorVisible(true);
   gameObject().mustSprite().setSortingOrder(sort);
+  const Vec3 dropped = gameObject().position();
+  if (hasPlace() && (std::fabs(dropped.x - Pos.x) > kMissDistance || std::fabs(dropped.y - Pos.y) > kMissDistance))
+    if (GameObject* boing = rt().tryFind("boing"); boing && boing->audio) boing->audio->Play();
   gameObject().setPosition(Pos);
   ActionUpEvent.raise();
 }

@@ -68,6 +68,10 @@ class DragBase : public Behaviour {
   virtual void afterPlace(Vec3 /*p*/) {}
   virtual void beforeResume() {}     // on release, before the tweens resume
   virtual void afterResume() {}      // on release, after the tweens resume
+  // Variants whose object has a place to go (a slot or a working window): a release there
+  // never comes (the snap removes the component), so a release that brings the object back
+  // from elsewhere plays the gentle "boing" of a miss, when the scene has one.
+  virtual bool hasPlace() const { return false; }
 
   // The window snap: true when the object's world position lies strictly inside.
   bool insideWindow(float xLow, float yLow, float xHigh, float yHigh) const;
@@ -91,6 +95,7 @@ class SlotPartDrag : public DragBase {
   void afterPress() override;
   void afterPlace(Vec3 p) override;
   void beforeResume() override;
+  bool hasPlace() const override { return true; }
 };
 
 }  // namespace lr::game

@@ -21,6 +21,7 @@ class s3_tool_drag : public DragBase {
   void beforePress() override;
   void afterPlace(Vec3 p) override;
   void beforeResume() override;
+  bool hasPlace() const override { return true; }
 
  private:
   void setHints(float a);

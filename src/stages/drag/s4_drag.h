@@ -23,6 +23,7 @@ class s4_drag2 : public DragBase {
   int heldSortingOrder() const override { return 60; }
   void afterPlace(Vec3 p) override;
   void afterResume() override;
+  bool hasPlace() const override { return true; }
 };
 
 }  // namespace lr::game

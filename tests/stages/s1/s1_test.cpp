@@ -145,6 +145,21 @@ TEST(Stage1, AfterTheEndTheLaptopIsDeadAndNextLeadsToStage2) {
   EXPECT_TRUE(run.errors().empty());
 }
 
+// The repair shows: what grows when the spark has burst is the laptop's happy face, over the
+// cracked, crying screen; before that it has no size at all.
+TEST(Stage1, TheStageEndsOnTheLaptopsHappyFace) {
+  const GameRun run = playGame({"--scene", "1", "--until-time", "9"},
+                               "at 0.5 probe ss\nat 1 tap laptop\nat 8.5 probe ss\nat 8.5 probe laptop_screen\n");
+  ASSERT_EQ(run.exitCode, 0);
+  const auto ss = run.of("probe", "ss");
+  ASSERT_EQ(ss.size(), 2u);
+  EXPECT_EQ(ss[0]["scale"][0], 0);
+  EXPECT_EQ(ss[1]["sprite"], "happy_screen");
+  EXPECT_FLOAT_EQ(ss[1]["scale"][0].get<float>(), 1);
+  EXPECT_EQ(ss[1]["position"], only(run.of("probe", "laptop_screen"), "screen")["position"]);
+  EXPECT_TRUE(run.errors().empty());
+}
+
 // Later taps until the stage ends do nothing: no second click or clip, no second spark run,
 // and the spark is not destroyed under a run still going.
 TEST(Stage1, OnlyTheFirstTapOnTheLaptopCounts) {

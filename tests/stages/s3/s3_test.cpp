@@ -23,6 +23,20 @@ const std::string kTool2 = "at 6.5 press t2\nat 6.6 move -1.0 0.8\nat 6.7 releas
 const std::string kPart = "at 11.8 press t3\nat 11.9 move 1.6 -0.55\nat 12.0 release\n";
 
 
+// The repair shows: the dust under the blower's working spot clears while the blower works,
+// and only then.
+TEST(Stage3, TheDustClearsWhileTheBlowerWorks) {
+  const GameRun run = playGame({"--scene", "3", "--until-time", "13"},
+                               kTool1 + kTool2 + "at 6.4 probe dust\nat 8.2 probe dust\nat 12.5 probe dust\n");
+  ASSERT_EQ(run.exitCode, 0);
+  const auto dust = run.of("probe", "dust");
+  ASSERT_EQ(dust.size(), 3u);
+  EXPECT_EQ(dust[0]["alpha"], 1) << "tool 1's work leaves it";
+  EXPECT_GT(dust[1]["alpha"].get<double>(), 0.1) << "half-way through the blowing";
+  EXPECT_LT(dust[1]["alpha"].get<double>(), 0.9);
+  EXPECT_EQ(dust[2]["alpha"], 0);
+}
+
 TEST(Stage3, BothToolsAndThePartLeadToStage4) {
   const GameRun run = playGame({"--scene", "3", "--until-time", "16"}, kTool1 + kTool2 + kPart + "at 15.5 tap next\n");
   ASSERT_EQ(run.exitCode, 0);
