@@ -136,7 +136,7 @@ TEST_F(FlowTest, PlayLeavesForStageOneThroughTheLoadingScene) {
 }
 
 TEST_F(FlowTest, RateOpensTheStorePageAndKeepsTheMenu) {
-  const GameRun run = playGame({"--scene", "0", "--until-time", "5"}, "at 4 tap rate\n");
+  const GameRun run = playGame({"--scene", "0", "--until-time", "5", "--family-mode", "0"}, "at 4 tap rate\n");
   ASSERT_EQ(run.events("open_url").size(), 1u);
   EXPECT_EQ(run.events("open_url")[0]["url"], LR_STORE_URL);
   EXPECT_LT(traceIndex(run, "sound", "play", "click"), traceIndex(run, "open_url"));
