@@ -142,6 +142,7 @@ TEST_F(FlowTest, RateOpensTheStorePageAndKeepsTheMenu) {
   EXPECT_LT(traceIndex(run, "sound", "play", "click"), traceIndex(run, "open_url"));
   EXPECT_EQ(run.sceneOrder(), (std::vector<int>{0}));
   EXPECT_TRUE(run.events("button").empty());
+  EXPECT_TRUE(run.events("gate").empty());  // the plain rules have no parental gate
 }
 
 TEST_F(FlowTest, YesQuitsAfterTheClick) {

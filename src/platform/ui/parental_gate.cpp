@@ -67,12 +67,12 @@ void ParentalGate::ask(std::string_view url) {
     trace_.event("gate").str("op", "closed").str("url", url).str("by", "lock").num("wait", lockLeft_);
     return;
   }
-  // Both numbers from 3 to 9 with a sum of two digits, and never the sum asked before, so
-  // taps seen once do not answer the next one.
+  // A number from 11 to 39 and one from 3 to 9: 34 sums, none more often than 1 in 29, and
+  // never the sum asked before, so taps seen once do not answer the next one.
   const int previous = a_ + b_;
   for (int tries = 0; tries < 16 && a_ + b_ == previous; ++tries) {
-    a_ = random_.Range(3, 10);
-    b_ = random_.Range(std::max(3, 10 - a_), 10);
+    a_ = random_.Range(11, 40);
+    b_ = random_.Range(3, 10);
   }
   question_ = std::to_string(a_) + " + " + std::to_string(b_) + " =";
   typed_.clear();

@@ -1,7 +1,7 @@
 // The parental gate: in family mode every address that would leave the game waits behind a
-// grown-up's sum ("7 + 5 ="), answered on a number pad. A child tapping at random passes about
-// one attempt in 290 (README, "The parental gate"); the numbers are new each time, so copying
-// a parent's taps does not pass either. The runtime owns one and shows it above everything
+// grown-up's sum ("27 + 8 ="), answered on a number pad. A child tapping at random passes
+// about one attempt in 1,200 (README, "The parental gate"); the numbers are new each time,
+// so copying a parent's taps seldom passes either. The runtime owns one and shows it above everything
 // (the scene and the ad overlay); while it is open the game stands still as under a
 // full-screen ad and the pointer and the back key go to the gate only.
 //
@@ -35,7 +35,7 @@ class ParentalGate final : public Overlay {
  public:
   static constexpr float kLockSeconds = 30;
   static constexpr int kWrongBeforeLock = 3;
-  static constexpr int kMaxDigits = 2;
+  static constexpr int kMaxDigits = 3;
 
   // A key: where it is (screen pixels at the design size, origin bottom-left).
   struct Rect {
