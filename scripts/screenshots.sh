@@ -2,7 +2,8 @@
 # Writes the pictures in docs/screenshots from headless runs of the game:
 # one autoplay run for the whole game (its trace gives the moments: when each scene opens
 # and when each stage celebrates), plus short runs for the exit dialog, the privacy panel,
-# the offline loading screen and the finish screen with the default colour and wallpaper.
+# the parental gate, the offline loading screen and the finish screen with the default colour
+# and wallpaper.
 # Runs are deterministic (fixed time step, seeded random), so the files repeat exactly.
 # usage: screenshots.sh BIN ASSETS_DIR OUT_DIR
 set -euo pipefail
@@ -66,6 +67,9 @@ printf 'at 0.5 key back\n' >"$work/back"
 run --scene 0 --until-time 3 --script "$work/back" --screenshot "2.5:$out/menu_exit_dialog.png"
 printf 'at 0.5 tap PrivacyPolicies\n' >"$work/policy"
 run --scene 0 --until-time 3 --script "$work/policy" --screenshot "2.5:$out/menu_privacy.png"
+# The parental gate after a tap on rate, one digit typed (family mode, the default).
+printf 'at 4 tap rate\nat 4.4 tap gate_key_2\n' >"$work/gate"
+run --scene 0 --until-time 5 --script "$work/gate" --screenshot "4.8:$out/menu_gate.png"
 run --scene 9 --until-time 3 --online 0 --screenshot "2.5:$out/loading_offline.png"
 # Stage 6 never played: the finish screen's own choice, red with the first wallpaper.
 run --scene 8 --until-time 3.5 --screenshot "3.3:$out/finish_red_d1.png"
