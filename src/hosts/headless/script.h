@@ -12,7 +12,8 @@
 //                          gate_delete, gate_ok, gate_close), before any object of that name
 //
 // Object names are the rest of the line, so they may contain spaces. Each command runs in
-// the first frame whose game time is at least T; lines need not be in time order.
+// frame T x fps (frames count on while a full-screen ad or the parental gate holds game
+// time); lines need not be in time order.
 #pragma once
 
 #include <optional>
