@@ -14,6 +14,8 @@
 //   5. tweens advance; completions call their methods by name
 //   6. removed components and destroyed objects go; a requested scene load happens
 //   7. the draw list is built and presented
+// A frame held by a full-screen ad or the parental gate runs only the overlay's frame start,
+// the top layer's pointer and the drawing (modalStep); game time stands still.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +81,7 @@ class ParentalGate;
 // A layer above the scene, run by the platform rather than by scene objects (the ad networks'
 // banners and full-screen ads). It hears the start of every frame, even while game time
 // stands still; its draw items go after the scene's. While the runtime is modal the overlay
-// alone gets the pointer.
+// alone gets the pointer, unless the parental gate (the layer above it) is open.
 class Overlay {
  public:
   virtual ~Overlay() = default;
