@@ -1,5 +1,6 @@
 #include "monetization/cp_manager.h"
 
+#include "platform/core/in_quotes.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
 
@@ -18,7 +19,7 @@ void FieldCodec<game::Links>::load(game::Links& out, const nlohmann::json& j, Fi
                          : key == "shouldShow" ? &out.shouldShow
                                                : nullptr;
     if (!field)
-      throw FieldError{"unknown key \"" + key + "\" (expected name, TextUrl, statusUrl, ImageUrl, Link, shouldShow)"};
+      throw FieldError{"unknown key " + inQuotes(key) + " (expected name, TextUrl, statusUrl, ImageUrl, Link, shouldShow)"};
     try {
       FieldCodec<std::string>::load(*field, value, ctx);
     } catch (FieldError& e) {

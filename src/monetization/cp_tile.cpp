@@ -2,6 +2,7 @@
 
 #include "monetization/ad_handler.h"
 #include "monetization/cp_manager.h"
+#include "platform/core/in_quotes.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
 
@@ -17,7 +18,7 @@ const ClassInfo& LoadCp::info() {
 }
 
 Links* LoadCp::entry() {
-  const std::string tile = "LoadCp on \"" + gameObject().name() + "\": ";
+  const std::string tile = "LoadCp on " + inQuotes(gameObject().name()) + ": ";
   if (!cpManager::instance) {
     rt().error(tile + "no cross-promotion manager (cpManager) is registered");
     return nullptr;

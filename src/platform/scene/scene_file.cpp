@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <span>
-#include <sstream>
 
+#include "platform/core/local_file.h"
+#include "platform/core/in_quotes.h"
 #include "platform/scene/behaviour.h"
 
 namespace lr {
@@ -29,8 +29,6 @@ constexpr int kMaxDepth = 64;
 constexpr std::array<const char*, 3> kShapes{"rect", "roundrect", "ellipse"};
 constexpr std::array<const char*, 3> kAligns{"left", "center", "right"};
 constexpr std::array<const char*, 3> kFillMethods{"horizontal", "vertical", "radial"};
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 [[noreturn]] void failAt(const std::string& file, const std::string& where, const std::string& what) {
   throw SceneError{file + ": " + (where.empty() ? "" : where + ": ") + what};
@@ -282,14 +280,9 @@ std::string itemLabel(const json& j, const char* nameKey, size_t index) {
 }
 
 std::string readFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) failAt(path, "", "no such file");
-  if (!std::filesystem::is_regular_file(path, ec)) failAt(path, "", "not a file");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) failAt(path, "", "cannot read the file");
-  return std::move(text).str();
+  FileRead file = readLocalFile(path, kSceneFile);
+  if (!file) throw SceneError{file.error};
+  return std::move(file.bytes);
 }
 
 json parseJson(const std::string& path, const std::string& text) {
