@@ -45,6 +45,15 @@ CpImage keepImage(Runtime& rt, HttpRequest& req) {
   return CpImage{rt.addTexture(r.width, r.height, std::move(r.rgba))};
 }
 
+std::string keepText(Runtime& rt, HttpRequest& req) {
+  std::string_view text = req.response().body;
+  const char* ws = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(ws);
+  text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(ws) - first + 1);
+  rt.info(text);
+  return std::string(text);
+}
+
 void cpManager::awake() {
   if (!instance)
     instance = this;
@@ -72,8 +81,7 @@ Routine cpManager::GetShowStatus() {
     HttpRequest req = rt().http().GetText(_links[i].statusUrl);
     co_await req;
     if (!req.response().succeeded()) continue;
-    rt().info(req.response().body);
-    _links[i].shouldShow = req.response().body;
+    _links[i].shouldShow = keepText(rt(), req);
   }
 }
 
@@ -91,8 +99,7 @@ Routine cpManager::GetText() {
     HttpRequest req = rt().http().GetText(_links[i].TextUrl);
     co_await req;
     if (!req.response().succeeded()) continue;
-    rt().info(req.response().body);
-    _links[i].Link = req.response().body;
+    _links[i].Link = keepText(rt(), req);
   }
 }
 

@@ -36,6 +36,9 @@ struct Links {
 
 // The picture of a finished image request, handed to the renderer (its pixels move there).
 CpImage keepImage(Runtime& rt, HttpRequest& req);
+// The text of a finished text request, logged as it is used: without the ASCII whitespace at
+// either end that an editor leaves (a last newline would make a link no address).
+std::string keepText(Runtime& rt, HttpRequest& req);
 
 class cpManager : public Behaviour {
   LR_COMPONENT(cpManager)

@@ -77,8 +77,7 @@ Routine LoadCp::GetTextOnline() {
   if (!req.response().succeeded()) co_return;
   Links* e = entry();
   if (!e) co_return;
-  rt().info(req.response().body);
-  e->Link = req.response().body;
+  e->Link = keepText(rt(), req);
 }
 
 // The link is read from the shared entry at the tap, so one the manager filled later counts.

@@ -25,6 +25,8 @@ class CpLiveTest : public CpTest {
     files.write("one.txt", kLinkOne);
     files.write("two.txt", kLinkTwo);
     files.write("status.txt", "on");
+    files.write("edited.txt", " \t" + kLinkOne + "\r\n");  // as an editor saves it
+    files.write("status-edited.txt", "on\n");
     files.write("big.txt", std::string(64 * 1024 + 1, 'h'));
     files.write("corrupt.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'x'));
     std::string huge("\x89PNG\r\n\x1a\n", 8);
@@ -170,6 +172,19 @@ TEST_F(CpLiveTest, TapBeforeTheLinkArrived) {
   tap(0);
   EXPECT_EQ(infoCount("link is " + kLinkOne), 1u);
   EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{kLinkOne}));
+}
+
+// Texts saved by an ordinary editor end with a newline: the whitespace at either end goes
+// before the text is used, so the link opens (the address rule itself is unchanged).
+TEST_F(CpLiveTest, DownloadedTextsLoseTheWhitespaceAtTheirEnds) {
+  loadScenes({{cpManagerObject({cpEntry(url("edited.txt"), url("status-edited.txt"), url("tile.png"))}),
+               cpTileObject(0, 0, 0)}});
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(links()[0].Link, kLinkOne);
+  EXPECT_EQ(links()[0].shouldShow, "on");
+  tap(0);
+  EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{kLinkOne}));
+  EXPECT_TRUE(host.errorLines().empty());
 }
 
 }  // namespace

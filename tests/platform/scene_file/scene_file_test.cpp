@@ -121,6 +121,8 @@ std::vector<BrokenCase> brokenCases() {
       {"ObjectsNotAList", R"({"name": "t", "objects": {}})", R"(: field "objects": expected a list)"},
       {"CollectionNotAList", R"({"name": "t", "collections": {"c": {}}, "objects": []})",
        R"(: collection "c": expected a list of sprites)"},
+      // Control characters in a quoted name are written escaped; nothing after a NUL is lost.
+      {"NulInAName", scene(R"([{"name": "a\u0000b\nc", "tag": 1}])"), R"(object "a\u0000b\nc" field "tag": expected a string)"},
       {"DuplicateSprite", R"({"name": "t", "collections": {"c": [{"name": "a"}, {"name": "a"}]}, "objects": []})",
        R"(: collection "c" sprite "a" field "name": two sprites named "a")"},
       {"BadShape", R"({"name": "t", "collections": {"c": [{"name": "a", "shape": "star"}]}, "objects": []})",
