@@ -266,6 +266,7 @@ class Runtime {
   void endOfFrame();
   void buildDrawList();
   void modalStep(float dt);
+  void destroyAll(const std::vector<GameObject*>& doomed);
   void destroyNow(GameObject& obj);
   void processDestroys();
   void compactBehaviours();
@@ -301,6 +302,9 @@ class Runtime {
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;  // in scene order
+  // Objects destroyed by the destroyAll in progress, freed (and unlisted from roots_) at its end.
+  std::vector<std::unique_ptr<GameObject>> retired_;
+  int destroying_ = 0;
   uint64_t nextOrder_ = 1;
   uint64_t loadFirstOrder_ = 0;  // objects created by the scene load in progress
   std::vector<Behaviour*> behaviours_;  // scene order of creation
