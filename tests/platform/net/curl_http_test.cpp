@@ -229,10 +229,10 @@ TEST_F(CurlHttpTest, SlowAnswersNeverHoldUpTheCaller) {
 
 TEST(ImageDecode, RefusesBadSizesFromTheHeaderAlone) {
   std::string why;
-  EXPECT_FALSE(decodeImage("", 4096, why));
+  EXPECT_FALSE(decodeImage("", {}, why));
   EXPECT_EQ(why, "not a PNG or JPEG picture");
   const std::string jpegHead = "\xff\xd8\xff";
-  EXPECT_FALSE(decodeImage(jpegHead, 4096, why));
+  EXPECT_FALSE(decodeImage(jpegHead, {}, why));
   EXPECT_NE(why.find("broken JPEG"), std::string::npos) << why;
 }
 
