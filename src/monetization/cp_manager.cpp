@@ -40,9 +40,11 @@ const ClassInfo& cpManager::info() {
   return ci;
 }
 
-CpImage keepImage(Runtime& rt, HttpRequest& req) {
+CpImage::~CpImage() { rt_->dropTexture(textureId); }
+
+CpImageRef keepImage(Runtime& rt, HttpRequest& req) {
   HttpResponse& r = *req.shared();
-  return CpImage{rt.addTexture(r.width, r.height, std::move(r.rgba))};
+  return std::make_shared<const CpImage>(rt, rt.addTexture(r.width, r.height, std::move(r.rgba)));
 }
 
 std::string keepText(Runtime& rt, HttpRequest& req) {

@@ -32,9 +32,10 @@ Links* LoadCp::entry() {
   return &links[static_cast<size_t>(CpID)];
 }
 
-void LoadCp::show(const CpImage& image) {
+void LoadCp::show(std::shared_ptr<const CpImage> image) {
   GameObject& raw = get(YourRawImage);
-  raw.mustImage().textureId = image.textureId;
+  raw.mustImage().textureId = image->textureId;
+  shown_ = std::move(image);  // the picture it replaces goes from the store if nothing else holds it
   raw.mustImage().setEnabled(true);
   raw.mustButton().setInteractable(true);
   raw.childAt(0).SetActive(true);
@@ -49,7 +50,7 @@ void LoadCp::start() {
     return;
   }
   if (e->CpTexture)
-    show(*e->CpTexture);
+    show(e->CpTexture);
   else
     StartCoroutine(GetTextureOnline(), "GetTextureOnline");
   // Entries from the scene always hold a link text, which the manager's GetText replaces.
@@ -66,7 +67,7 @@ Routine LoadCp::GetTextureOnline() {
   Links* e = entry();
   if (!e) co_return;
   e->CpTexture = keepImage(rt(), req);
-  show(*e->CpTexture);
+  show(e->CpTexture);
 }
 
 Routine LoadCp::GetTextOnline() {

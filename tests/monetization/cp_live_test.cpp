@@ -187,5 +187,29 @@ TEST_F(CpLiveTest, DownloadedTextsLoseTheWhitespaceAtTheirEnds) {
   EXPECT_TRUE(host.errorLines().empty());
 }
 
+// The manager and the tile each download the picture; whichever finishes last is the entry's.
+// A picture that nothing holds any more (replaced in the entry and not shown, or shown by a
+// tile that went) leaves the texture store at once, so only the pictures in use are kept.
+TEST_F(CpLiveTest, APictureReplacedOrNoLongerShownLeavesTheTextureStore) {
+  loadScenes({{cpManagerObject({cpEntry(url("one.txt"), url("status.txt"), url("tile.png"))}), cpTileObject(0, 0, 0)},
+              {cpTileObject(1, 5, 0)}});  // a tile of no entry: it hides itself
+  ASSERT_TRUE(settled());
+  std::vector<unsigned> made;
+  for (const auto& j : trace)
+    if (j["ev"] == "texture") made.push_back(j["id"].get<unsigned>());
+  ASSERT_EQ(made.size(), 2u);
+  const unsigned kept = links()[0].CpTexture->textureId, shown = obj("raw0").image->textureId;
+  for (unsigned id : made) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(textures.byId(id) != nullptr, id == kept || id == shown);
+  }
+  rt->LoadScene(1);  // the tile goes; the persistent manager keeps its entry's picture
+  frame();
+  for (unsigned id : made) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(textures.byId(id) != nullptr, id == kept);
+  }
+}
+
 }  // namespace
 }  // namespace lr::test

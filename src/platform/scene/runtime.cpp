@@ -71,6 +71,7 @@ Runtime::~Runtime() {
   // they registered are released before the next runtime of the process. The trace's sink
   // may already be gone by now, so the teardown is not traced.
   trace_.setSink(nullptr);
+  textures_ = nullptr;  // the store may be gone already, and goes anyway: nothing to drop from it
   while (!roots_.empty()) destroyAll({roots_.rbegin(), roots_.rend()});  // the last first
   if (current_ == this) current_ = nullptr;
   // Routines are coroutine frames owned here; objects own their components.
@@ -1032,6 +1033,10 @@ void Runtime::notifyQuitting() {
     Behaviour* c = behaviours_[i];
     if (!c->removed_) dispatch(c->classInfo().name, "onApplicationQuit", [&] { c->onApplicationQuit(); });
   }
+}
+
+void Runtime::dropTexture(unsigned id) {
+  if (textures_) textures_->drop(id);
 }
 
 unsigned Runtime::addTexture(int width, int height, std::vector<uint8_t> rgba) {

@@ -233,6 +233,8 @@ class Runtime {
   // store (runs that draw nothing) the id is still given and the pixels are dropped.
   void setTextureStore(TextureStore* store) { textures_ = store; }
   unsigned addTexture(int width, int height, std::vector<uint8_t> rgba);
+  // Lets the store go of a picture that addTexture gave (replaced, or no longer shown).
+  void dropTexture(unsigned id);
 
  private:
   friend class SceneLoader;
