@@ -252,7 +252,8 @@ void Runtime::DontDestroyOnLoad(GameObject& obj) {
 // batch, not once for each object, so that destroying N objects costs O(N).
 void Runtime::destroyAll(const std::vector<GameObject*>& doomed) {
   ++destroying_;
-  for (GameObject* o : doomed) destroyNow(*o);
+  for (GameObject* o : doomed)
+    if (get(o->id_) == o) destroyNow(*o);  // not gone already with a parent it was moved under
   if (--destroying_ > 0) return;
   compactBehaviours();
   // A destroyed root is still listed, and alive in retired_ until here.
