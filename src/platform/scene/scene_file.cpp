@@ -228,8 +228,8 @@ struct ObjectDesc;
 // the depth in names.
 class Where {
  public:
-  Where(std::string text = {}) : rest_(std::move(text)) {}  // NOLINT: a plain place converts
-  Where(const char* text) : rest_(text) {}                   // NOLINT
+  Where(std::string text = {}) : rest_(std::move(text)) {}  // a plain place converts
+  Where(const char* text) : rest_(text) {}
   // The object being read: the JSON item `node` (the `index`th of its list) under `parent`.
   static Where object(const std::vector<ObjectDesc>& tree, int parent, const json& node, size_t index) {
     Where w;
