@@ -19,16 +19,23 @@ using namespace lr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const int limit = HttpLimits{}.maxImageSide;
+  const HttpLimits client;
+  const int limit = client.maxImageSide;
+  // Whole pictures first (no reduction), for the size properties; the client's own limits below.
+  const auto limits = [&](int maxSide) {
+    return DecodeLimits{.maxSide = maxSide, .fitSide = maxSide, .maxScans = client.maxJpegScans};
+  };
   std::string error;
-  const auto img = decodeImage(bytes, limit, error);
+  const auto img = decodeImage(bytes, limits(limit), error);
 
   const bool png = bytes.starts_with("\x89PNG\r\n\x1a\n");
   const bool jpeg = bytes.starts_with("\xff\xd8\xff");
   if (!img) {
     const bool explained = (!png && !jpeg && error == "not a PNG or JPEG picture") ||
                            (png && (error.starts_with("broken PNG: ") || error.starts_with("picture size "))) ||
-                           (jpeg && (error.starts_with("broken JPEG: ") || error.starts_with("picture size ")));
+                           (jpeg && (error.starts_with("broken JPEG: ") || error.starts_with("picture size ") ||
+                                     error == "JPEG of more than " + std::to_string(client.maxJpegScans) +
+                                                  " scans: over the decode budget"));
     if (!explained) fuzz::failCheck("a refused picture without its reason:", error);
     return 0;
   }
@@ -45,14 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int side = std::max(img->width, img->height);
   if (side > 1) {
     std::string why;
-    if (decodeImage(bytes, side - 1, why)) fuzz::failCheck("a picture over a smaller limit was not refused");
+    if (decodeImage(bytes, limits(side - 1), why)) fuzz::failCheck("a picture over a smaller limit was not refused");
     const std::string expected =
         "picture size " + std::to_string(img->width) + " x " + std::to_string(img->height) + " is over the limit";
     if (!why.starts_with(expected)) fuzz::failCheck("the size error does not name the picture's size:", why);
   }
   std::string why;
-  const auto same = decodeImage(bytes, side, why);
+  const auto same = decodeImage(bytes, limits(side), why);
   if (!same || same->width != img->width || same->height != img->height || same->pixels != img->pixels)
     fuzz::failCheck("the same bytes decoded to another picture", why);
+  // As the client decodes it: within the side it is used at, never empty.
+  const DecodeLimits used{.maxSide = limit, .fitSide = client.fitImageSide, .maxScans = client.maxJpegScans};
+  const auto fitted = decodeImage(bytes, used, why);
+  if (!fitted || fitted->width < 1 || fitted->height < 1 || std::max(fitted->width, fitted->height) > client.fitImageSide)
+    fuzz::failCheck("a picture decoded for its use is not within the side it is used at", why);
   return 0;
 }

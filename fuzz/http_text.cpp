@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -108,11 +109,15 @@ GameObject& find(Runtime& rt, std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  const std::string_view answered(reinterpret_cast<const char*>(data), size);
+  // The game uses a downloaded text without the ASCII whitespace at its ends.
+  std::string_view body = answered;
+  while (!body.empty() && std::strchr(" \t\n\v\f\r", body.front()) && body.front()) body.remove_prefix(1);
+  while (!body.empty() && std::strchr(" \t\n\v\f\r", body.back()) && body.back()) body.remove_suffix(1);
   HeadlessHost host;
   host.setEchoErrors(false);
-  host.respond(kLinkUrl, answer(body));
-  host.respond(kStatusUrl, answer(body));
+  host.respond(kLinkUrl, answer(answered));
+  host.respond(kStatusUrl, answer(answered));
   host.respond(kImageUrl, picture());
   TextureStore textures;
   std::vector<std::string> trace;
@@ -153,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!plainWebAddress(url)) fuzz::failCheck("an address handed to the browser that is not plain http(s):", url);
   if (opened.size() != (plainWebAddress(body) ? 1u : 0u)) fuzz::failCheck("the tap opened the wrong number of addresses");
 
-  const bool utf8 = validUtf8(body);
+  const bool utf8 = validUtf8(answered);
   int tracedLogs = 0;
   for (const std::string& line : trace) {
     nlohmann::json j;
@@ -165,6 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!j.is_object() || !j.contains("ev")) fuzz::failCheck("a trace line without its event", line);
     if (utf8 && j["ev"] == "log" && j["text"] == std::string(body)) ++tracedLogs;
   }
-  if (utf8 && tracedLogs != 2) fuzz::failCheck("the trace does not carry the texts as they came");
+  if (utf8 && tracedLogs != 2) fuzz::failCheck("the trace does not carry the texts as they were used");
   return 0;
 }

@@ -45,8 +45,8 @@ void readFromFile(std::string_view bytes) {
   // The write replaced whatever was there with a file that reads back whole.
   std::map<std::string, int, std::less<>> values;
   std::string why;
-  const std::optional<std::string> now = file.read();
-  if (!now || !Prefs::parse(*now, values, why) || values["level"] != 3)
+  const FileRead now = file.read();
+  if (!now || !Prefs::parse(now.bytes, values, why) || values["level"] != 3)
     fuzz::failCheck("the preferences file after a write does not read back", why);
 
   std::error_code ec;

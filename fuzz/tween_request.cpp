@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/core/in_quotes.h"
 #include "platform/core/lookup_error.h"
 #include "platform/scene/object.h"
 #include "platform/tween/tween_engine.h"
@@ -139,7 +140,8 @@ Outcome build(TweenKind kind, const std::vector<TweenParam>& params, const Tween
     o.built = true;
   } catch (const TweenBuildError& e) {
     bool named = false;
-    for (const TweenParam& p : params) named = named || e.message.starts_with("tween parameter \"" + p.name + "\": ");
+    // Named as every message quotes a name: control bytes escaped, broken UTF-8 replaced.
+    for (const TweenParam& p : params) named = named || e.message.starts_with("tween parameter " + inQuotes(p.name) + ": ");
     if (!named) fuzz::failCheck("a build error that names none of the parameters:", e.message);
   } catch (const LookupError& e) {
     if (e.kind() != "path") fuzz::failCheck("a lookup error that is not about a path:", e.what());

@@ -26,6 +26,11 @@ fi
 
 work=$build/fuzz-corpus/$target
 crashes=$build/fuzz-crashes/$target
+# The targets' scratch files go in a folder of this run, removed however the run ends (libFuzzer
+# leaves by _exit on a finding, so a target's own clean-up does not always run).
+scratch=$(mktemp -d "$build/fuzz-tmp-$target.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 mkdir -p "$work" "$crashes"
 cp "$seeds"/* "$work"/
 

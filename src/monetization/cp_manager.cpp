@@ -1,5 +1,6 @@
 #include "monetization/cp_manager.h"
 
+#include "platform/core/in_quotes.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
 
@@ -18,7 +19,7 @@ void FieldCodec<game::Links>::load(game::Links& out, const nlohmann::json& j, Fi
                          : key == "shouldShow" ? &out.shouldShow
                                                : nullptr;
     if (!field)
-      throw FieldError{"unknown key \"" + key + "\" (expected name, TextUrl, statusUrl, ImageUrl, Link, shouldShow)"};
+      throw FieldError{"unknown key " + inQuotes(key) + " (expected name, TextUrl, statusUrl, ImageUrl, Link, shouldShow)"};
     try {
       FieldCodec<std::string>::load(*field, value, ctx);
     } catch (FieldError& e) {
@@ -39,9 +40,20 @@ const ClassInfo& cpManager::info() {
   return ci;
 }
 
-CpImage keepImage(Runtime& rt, HttpRequest& req) {
+CpImage::~CpImage() { rt_->dropTexture(textureId); }
+
+CpImageRef keepImage(Runtime& rt, HttpRequest& req) {
   HttpResponse& r = *req.shared();
-  return CpImage{rt.addTexture(r.width, r.height, std::move(r.rgba))};
+  return std::make_shared<const CpImage>(rt, rt.addTexture(r.width, r.height, std::move(r.rgba)));
+}
+
+std::string keepText(Runtime& rt, HttpRequest& req) {
+  std::string_view text = req.response().body;
+  const char* ws = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(ws);
+  text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(ws) - first + 1);
+  rt.info(text);
+  return std::string(text);
 }
 
 void cpManager::awake() {
@@ -71,8 +83,7 @@ Routine cpManager::GetShowStatus() {
     HttpRequest req = rt().http().GetText(_links[i].statusUrl);
     co_await req;
     if (!req.response().succeeded()) continue;
-    rt().info(req.response().body);
-    _links[i].shouldShow = req.response().body;
+    _links[i].shouldShow = keepText(rt(), req);
   }
 }
 
@@ -90,8 +101,7 @@ Routine cpManager::GetText() {
     HttpRequest req = rt().http().GetText(_links[i].TextUrl);
     co_await req;
     if (!req.response().succeeded()) continue;
-    rt().info(req.response().body);
-    _links[i].Link = req.response().body;
+    _links[i].Link = keepText(rt(), req);
   }
 }
 

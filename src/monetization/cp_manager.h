@@ -2,6 +2,7 @@
 // entry's status, picture and link once per process and keeps them for every tile.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,21 @@ class Runtime;
 
 namespace lr::game {
 
-// A downloaded picture, kept by the renderer under `textureId`.
-struct CpImage {
-  unsigned textureId = 0;
+// A downloaded picture, kept by the renderer's store under `textureId`. Its entry and each
+// tile that shows it hold it; the last to let go (a picture replaced, a tile gone) drops it
+// from the store. The runtime outlives every component, so a plain pointer to it is safe.
+class CpImage {
+ public:
+  CpImage(Runtime& rt, unsigned id) : textureId(id), rt_(&rt) {}
+  ~CpImage();
+  CpImage(const CpImage&) = delete;
+  CpImage& operator=(const CpImage&) = delete;
+  const unsigned textureId;
+
+ private:
+  Runtime* rt_;
 };
+using CpImageRef = std::shared_ptr<const CpImage>;
 
 // One promoted app, set up in the scene.
 struct Links {
@@ -31,11 +43,14 @@ struct Links {
   std::string ImageUrl;
   std::optional<std::string> Link;  // the address a tap opens; entries from the scene always hold a text
   std::string shouldShow;           // body of statusUrl's answer; nothing reads it
-  std::optional<CpImage> CpTexture;
+  CpImageRef CpTexture;
 };
 
 // The picture of a finished image request, handed to the renderer (its pixels move there).
-CpImage keepImage(Runtime& rt, HttpRequest& req);
+CpImageRef keepImage(Runtime& rt, HttpRequest& req);
+// The text of a finished text request, logged as it is used: without the ASCII whitespace at
+// either end that an editor leaves (a last newline would make a link no address).
+std::string keepText(Runtime& rt, HttpRequest& req);
 
 class cpManager : public Behaviour {
   LR_COMPONENT(cpManager)

@@ -2,6 +2,7 @@
 
 #include "monetization/ad_handler.h"
 #include "monetization/cp_manager.h"
+#include "platform/core/in_quotes.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
 
@@ -17,7 +18,7 @@ const ClassInfo& LoadCp::info() {
 }
 
 Links* LoadCp::entry() {
-  const std::string tile = "LoadCp on \"" + gameObject().name() + "\": ";
+  const std::string tile = "LoadCp on " + inQuotes(gameObject().name()) + ": ";
   if (!cpManager::instance) {
     rt().error(tile + "no cross-promotion manager (cpManager) is registered");
     return nullptr;
@@ -31,9 +32,10 @@ Links* LoadCp::entry() {
   return &links[static_cast<size_t>(CpID)];
 }
 
-void LoadCp::show(const CpImage& image) {
+void LoadCp::show(std::shared_ptr<const CpImage> image) {
   GameObject& raw = get(YourRawImage);
-  raw.mustImage().textureId = image.textureId;
+  raw.mustImage().textureId = image->textureId;
+  shown_ = std::move(image);  // the picture it replaces goes from the store if nothing else holds it
   raw.mustImage().setEnabled(true);
   raw.mustButton().setInteractable(true);
   raw.childAt(0).SetActive(true);
@@ -48,7 +50,7 @@ void LoadCp::start() {
     return;
   }
   if (e->CpTexture)
-    show(*e->CpTexture);
+    show(e->CpTexture);
   else
     StartCoroutine(GetTextureOnline(), "GetTextureOnline");
   // Entries from the scene always hold a link text, which the manager's GetText replaces.
@@ -65,7 +67,7 @@ Routine LoadCp::GetTextureOnline() {
   Links* e = entry();
   if (!e) co_return;
   e->CpTexture = keepImage(rt(), req);
-  show(*e->CpTexture);
+  show(e->CpTexture);
 }
 
 Routine LoadCp::GetTextOnline() {
@@ -76,8 +78,7 @@ Routine LoadCp::GetTextOnline() {
   if (!req.response().succeeded()) co_return;
   Links* e = entry();
   if (!e) co_return;
-  rt().info(req.response().body);
-  e->Link = req.response().body;
+  e->Link = keepText(rt(), req);
 }
 
 // The link is read from the shared entry at the tap, so one the manager filled later counts.

@@ -2,12 +2,14 @@
 // itself when the manager has none yet, and opens the entry's link when tapped.
 #pragma once
 
+#include <memory>
+
 #include "platform/scene/behaviour.h"
 #include "platform/scene/routine.h"
 
 namespace lr::game {
 
-struct CpImage;
+class CpImage;
 struct Links;
 
 class LoadCp : public Behaviour {
@@ -25,7 +27,8 @@ class LoadCp : public Behaviour {
   // The tile's entry; null, with one error line, when there is no manager or CpID is not an
   // index of its list.
   Links* entry();
-  void show(const CpImage& image);
+  void show(std::shared_ptr<const CpImage> image);
+  std::shared_ptr<const CpImage> shown_;  // held while shown, so it stays in the store
 };
 
 }  // namespace lr::game

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/local_file.h"
 #include "platform/core/math.h"
 #include "platform/render/draw_list.h"
 
@@ -56,8 +57,9 @@ class Host {
   // Holds every sound where it is (a full-screen ad shows) and lets them go on again.
   virtual void pauseSounds(bool paused) { (void)paused; }
 
-  // Preferences file contents; nullopt when there is none.
-  virtual std::optional<std::string> readPrefs() = 0;
+  // The preferences file, read as readLocalFile reads a kPrefsFile: `missing` when there is
+  // none, an error when it was refused (not a regular file, too large).
+  virtual FileRead readPrefs() = 0;
   // Replaces the preferences file atomically; false when it could not be written.
   virtual bool writePrefs(std::string_view contents) = 0;
   // Keeps a copy of an unreadable preferences file before it is replaced.

@@ -26,6 +26,8 @@ class CpLiveTest : public CpTest {
     files.write("one.txt", kLinkOne);
     files.write("two.txt", kLinkTwo);
     files.write("status.txt", "on");
+    files.write("edited.txt", " \t" + kLinkOne + "\r\n");  // as an editor saves it
+    files.write("status-edited.txt", "on\n");
     files.write("big.txt", std::string(64 * 1024 + 1, 'h'));
     files.write("corrupt.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'x'));
     std::string huge("\x89PNG\r\n\x1a\n", 8);
@@ -218,6 +220,43 @@ TEST_F(CpLiveTest, InFamilyModeATileOpensItsLinkOnlyPastTheGate) {
       EXPECT_EQ(e["url"], kLinkOne);
     }
   EXPECT_EQ(ops, (std::vector<std::string>{"open", "failed", "open", "closed", "open", "closed", "open", "passed"}));
+}
+
+// Texts saved by an ordinary editor end with a newline: the whitespace at either end goes
+// before the text is used, so the link opens (the address rule itself is unchanged).
+TEST_F(CpLiveTest, DownloadedTextsLoseTheWhitespaceAtTheirEnds) {
+  loadScenes({{cpManagerObject({cpEntry(url("edited.txt"), url("status-edited.txt"), url("tile.png"))}),
+               cpTileObject(0, 0, 0)}});
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(links()[0].Link, kLinkOne);
+  EXPECT_EQ(links()[0].shouldShow, "on");
+  tap(0);
+  EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{kLinkOne}));
+  EXPECT_TRUE(host.errorLines().empty());
+}
+
+// The manager and the tile each download the picture; whichever finishes last is the entry's.
+// A picture that nothing holds any more (replaced in the entry and not shown, or shown by a
+// tile that went) leaves the texture store at once, so only the pictures in use are kept.
+TEST_F(CpLiveTest, APictureReplacedOrNoLongerShownLeavesTheTextureStore) {
+  loadScenes({{cpManagerObject({cpEntry(url("one.txt"), url("status.txt"), url("tile.png"))}), cpTileObject(0, 0, 0)},
+              {cpTileObject(1, 5, 0)}});  // a tile of no entry: it hides itself
+  ASSERT_TRUE(settled());
+  std::vector<unsigned> made;
+  for (const auto& j : trace)
+    if (j["ev"] == "texture") made.push_back(j["id"].get<unsigned>());
+  ASSERT_EQ(made.size(), 2u);
+  const unsigned kept = links()[0].CpTexture->textureId, shown = obj("raw0").image->textureId;
+  for (unsigned id : made) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(textures.byId(id) != nullptr, id == kept || id == shown);
+  }
+  rt->LoadScene(1);  // the tile goes; the persistent manager keeps its entry's picture
+  frame();
+  for (unsigned id : made) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(textures.byId(id) != nullptr, id == kept);
+  }
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void DesktopHost::present(const DrawList& list) {
   if (std::exchange(drawingLost_, false)) logInfo("drawing into the window again");
 }
 
-std::optional<std::string> DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : std::nullopt; }
+FileRead DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : FileRead::none("no data folder"); }
 
 bool DesktopHost::writePrefs(std::string_view contents) { return prefs_ && prefs_->write(contents); }
 

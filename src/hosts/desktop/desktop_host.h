@@ -70,7 +70,7 @@ class DesktopHost final : public Host {
     soundsHeld_ = on;
     sound_.setPaused(on || paused());
   }
-  std::optional<std::string> readPrefs() override;
+  FileRead readPrefs() override;
   bool writePrefs(std::string_view contents) override;
   void preserveCorruptPrefs() override;
   void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;

@@ -17,6 +17,7 @@
 
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/headless/script.h"
+#include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
 #include "hosts/headless/run_support.h"
 #include "platform/scene/runtime.h"
@@ -103,7 +104,7 @@ class ScriptFeeder {
           if (!o && each.name() == c.object) o = &each;
         });
       if (!o) {
-        rt.error("script line " + std::to_string(c.line) + ": no object named \"" + c.object + "\"");
+        rt.error("script line " + std::to_string(c.line) + ": no object named " + inQuotes(c.object));
         return false;
       }
       world = o->collider ? o->transformPoint({o->collider->offset.x, o->collider->offset.y, 0}) : o->position();

@@ -1,10 +1,14 @@
 #include "hosts/desktop/sound_mixer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
+
+#include "platform/core/local_file.h"
 
 namespace lr {
 
@@ -64,11 +68,21 @@ struct Pcm {
   int rate = 0;
 };
 
-// Each returns an error text, empty when the file was read.
+// Each returns an error text, empty when the file was read; one that names the file is the
+// file's refusal (not a regular file, too large).
 std::string readVorbis(const std::string& path, Pcm& pcm) {
+  std::string refused;
+  const int fd = openLocalFile(path, kSoundFile, refused);
+  std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return refused.empty() ? "cannot open the file" : refused;
+  }
   OggVorbis_File vf;
-  if (const int rc = ov_fopen(path.c_str(), &vf); rc != 0)
+  if (const int rc = ov_open(f, &vf, nullptr, 0); rc != 0) {
+    std::fclose(f);  // ov_open closes the file only when it succeeded
     return rc == OV_ENOTVORBIS ? "not an Ogg Vorbis file" : "unreadable Ogg Vorbis headers";
+  }
   const vorbis_info* vi = ov_info(&vf, -1);
   pcm.channels = vi->channels;
   pcm.rate = static_cast<int>(vi->rate);
@@ -101,7 +115,10 @@ std::string readWav(const std::string& path, Pcm& pcm) {
   SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) return std::string("cannot load the sound: ") + SDL_GetError();
+  const FileRead file = readLocalFile(path, kSoundFile);
+  if (!file) return file.error;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())), 1, &wav, &buf, &len))
+    return std::string("cannot load the sound: ") + SDL_GetError();
   pcm.bytes.assign(buf, buf + len);
   pcm.format = wav.format;
   pcm.channels = wav.channels;
@@ -140,7 +157,7 @@ std::optional<std::vector<float>> SoundMixer::loadClip(const std::string& dir, s
     std::string why = std::string_view(ext) == ".ogg" ? readVorbis(path, pcm) : readWav(path, pcm);
     if (why.empty()) why = toDevice(pcm, samples);
     if (!why.empty()) {
-      error(path + ": " + why);
+      error(why.starts_with(path + ": ") ? why : path + ": " + why);
       return std::nullopt;
     }
     return samples;

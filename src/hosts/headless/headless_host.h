@@ -71,7 +71,10 @@ class HeadlessHost final : public Host {
   void playSound(unsigned, std::string_view, bool, float) override {}
   void stopSound(unsigned) override {}
   void pauseSounds(bool paused) override { soundsPaused_ = paused; }
-  std::optional<std::string> readPrefs() override { return prefsFile_ ? prefsFile_->read() : prefs_; }
+  FileRead readPrefs() override {
+    if (prefsFile_) return prefsFile_->read();
+    return prefs_ ? FileRead::of(*prefs_) : FileRead::none("no preferences");
+  }
   bool writePrefs(std::string_view contents) override;
   void preserveCorruptPrefs() override {
     if (prefsFile_) prefsFile_->preserveCorrupt();

@@ -1,8 +1,7 @@
 #include "hosts/headless/run_support.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/local_file.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 
@@ -15,14 +14,12 @@ void printLine(std::string_view line) {
 void complain(std::string_view what) { printLine("laptop-rescue: " + std::string(what)); }
 
 bool readScript(const std::string& path, std::vector<ScriptCommand>& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    complain("--script " + path + ": cannot read the file");
+  const FileRead file = readLocalFile(path, kScriptFile);
+  if (!file) {
+    complain("--script " + file.error);
     return false;
   }
-  ParsedScript parsed = parseScript(text.str());
+  ParsedScript parsed = parseScript(file.bytes);
   if (parsed.error) {
     printLine(path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message);
     return false;
@@ -33,14 +30,12 @@ bool readScript(const std::string& path, std::vector<ScriptCommand>& out) {
 
 bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out) {
   if (!o.adnetFile.empty()) {
-    std::ifstream in(o.adnetFile, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-      complain("--adnet-file " + o.adnetFile + ": cannot read the file");
+    const FileRead file = readLocalFile(o.adnetFile, kSettingsFile);
+    if (!file) {
+      complain("--adnet-file " + file.error);
       return false;
     }
-    if (std::string why = out.read(text.str(), o.adnetFile); !why.empty()) {
+    if (std::string why = out.read(file.bytes, o.adnetFile); !why.empty()) {
       printLine(why);
       return false;
     }

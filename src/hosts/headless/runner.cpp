@@ -18,6 +18,7 @@
 #include "hosts/headless/script.h"
 #include "hosts/headless/text_util.h"
 #include "platform/ads/house_ads.h"
+#include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -29,28 +30,19 @@ namespace lr {
 
 namespace {
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
-
 // Each option's value check; returns an error text (without the option name) or nothing.
 using ValueParser = std::optional<std::string> (*)(std::string_view value, RunnerOptions& o);
 
 std::optional<std::string> sceneIndexValue(std::string_view v, int& out) {
   const auto n = parseInteger<int>(v);
-  if (!n || *n < 0) return "expected a scene index (0 or more), got " + quoted(v);
+  if (!n || *n < 0) return "expected a scene index (0 or more), got " + inQuotes(v);
   out = *n;
   return std::nullopt;
 }
 
 std::optional<std::string> timeValue(std::string_view v, double& out) {
   const auto t = parseNumber(v);
-  if (!t || *t < 0) return "expected a time in seconds (0 or more), got " + quoted(v);
+  if (!t || *t < 0) return "expected a time in seconds (0 or more), got " + inQuotes(v);
   out = *t;
   return std::nullopt;
 }
@@ -67,7 +59,7 @@ const OptionSpec kOptions[] = {
     {"--repeat",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        const auto n = parseInteger<int>(v);
-       if (!n || *n < 1) return "expected a number of runs (1 or more), got " + quoted(v);
+       if (!n || *n < 1) return "expected a number of runs (1 or more), got " + inQuotes(v);
        o.repeat = *n;
        return std::nullopt;
      }},
@@ -89,14 +81,14 @@ const OptionSpec kOptions[] = {
     {"--fps",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        const auto n = parseInteger<int>(v);
-       if (!n || *n < 1 || *n > 1000) return "expected frames per second from 1 to 1000, got " + quoted(v);
+       if (!n || *n < 1 || *n > 1000) return "expected frames per second from 1 to 1000, got " + inQuotes(v);
        o.fps = *n;
        return std::nullopt;
      }},
     {"--seed",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        const auto n = parseInteger<uint64_t>(v);
-       if (!n) return "expected a whole number (0 or more), got " + quoted(v);
+       if (!n) return "expected a whole number (0 or more), got " + inQuotes(v);
        o.seed = *n;
        return std::nullopt;
      }},
@@ -104,25 +96,25 @@ const OptionSpec kOptions[] = {
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        const size_t eq = v.find('=');
        const auto n = eq == std::string_view::npos ? std::nullopt : parseInteger<int>(v.substr(eq + 1));
-       if (eq == 0 || !n) return "expected KEY=INTEGER, got " + quoted(v);
+       if (eq == 0 || !n) return "expected KEY=INTEGER, got " + inQuotes(v);
        o.prefs[std::string(v.substr(0, eq))] = *n;
        return std::nullopt;
      }},
     {"--online",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + quoted(v);
+       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
        o.online = v == "1";
        return std::nullopt;
      }},
     {"--family-mode",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + quoted(v);
+       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
        o.familyMode = v == "1";
        return std::nullopt;
      }},
     {"--net",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "canned" && v != "live") return "expected canned or live, got " + quoted(v);
+       if (v != "canned" && v != "live") return "expected canned or live, got " + inQuotes(v);
        o.liveNet = v == "live";
        return std::nullopt;
      }},
@@ -162,7 +154,7 @@ const OptionSpec kOptions[] = {
        const size_t colon = v.find(':');
        ScreenshotRequest shot;
        if (colon == std::string_view::npos || colon + 1 == v.size() || timeValue(v.substr(0, colon), shot.time))
-         return "expected TIME:FILE.png, got " + quoted(v);
+         return "expected TIME:FILE.png, got " + inQuotes(v);
        shot.file = std::string(v.substr(colon + 1));
        o.screenshots.push_back(std::move(shot));
        return std::nullopt;
@@ -179,7 +171,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
     const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
                                    [&](const OptionSpec& s) { return s.name == arg; });
     if (option == std::end(kOptions)) {
-      out.error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + quoted(arg);
+      out.error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + inQuotes(arg);
       return out;
     }
     if (!option->parse) {
@@ -284,7 +276,7 @@ std::optional<Vec2> HeadlessRun::screenPoint(const ScriptCommand& c) {
   } else if (GameObject* o = object(c.object)) {
     world = o->collider ? o->transformPoint({o->collider->offset.x, o->collider->offset.y, 0}) : o->position();
   } else {
-    rt_.error("script line " + std::to_string(c.line) + ": no object named " + quoted(c.object) +
+    rt_.error("script line " + std::to_string(c.line) + ": no object named " + inQuotes(c.object) +
               (key ? " (the parental gate is not open)" : ""));
     return std::nullopt;
   }

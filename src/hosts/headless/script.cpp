@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hosts/headless/text_util.h"
+#include "platform/core/in_quotes.h"
 
 namespace lr {
 
@@ -35,12 +36,12 @@ std::optional<Vec2> parsePoint(std::string_view s) {
 // Parses one non-blank, non-comment line; returns an error text or nothing.
 std::optional<std::string> parseLine(std::string_view text, ScriptCommand& cmd) {
   const Rest at = splitWord(text);
-  if (at.word != "at") return "expected \"at TIME COMMAND\", found \"" + std::string(at.word) + "\"";
+  if (at.word != "at") return "expected \"at TIME COMMAND\", found " + inQuotes(at.word);
   const Rest time = splitWord(at.rest);
   if (time.word.empty()) return std::string("missing time after \"at\"");
   const auto t = parseNumber(time.word);
-  if (!t) return "bad time \"" + std::string(time.word) + "\"";
-  if (*t < 0) return "negative time \"" + std::string(time.word) + "\"";
+  if (!t) return "bad time " + inQuotes(time.word);
+  if (*t < 0) return "negative time " + inQuotes(time.word);
   cmd.time = *t;
   const Rest op = splitWord(time.rest);
   const std::string_view arg = op.rest;
@@ -58,13 +59,13 @@ std::optional<std::string> parseLine(std::string_view text, ScriptCommand& cmd) 
     if (!cmd.point) cmd.object = std::string(arg);
   } else if (op.word == "release") {
     cmd.op = ScriptOp::Release;
-    if (!arg.empty()) return "release takes no argument, found \"" + std::string(arg) + "\"";
+    if (!arg.empty()) return "release takes no argument, found " + inQuotes(arg);
   } else if (op.word == "key") {
     cmd.op = ScriptOp::KeyBack;
     if (arg.empty()) return std::string("key needs a key name (\"back\")");
-    if (arg != "back") return "unknown key \"" + std::string(arg) + "\" (the only key is \"back\")";
+    if (arg != "back") return "unknown key " + inQuotes(arg) + " (the only key is \"back\")";
   } else {
-    return "unknown command \"" + name + "\"";
+    return "unknown command " + inQuotes(name);
   }
   return std::nullopt;
 }

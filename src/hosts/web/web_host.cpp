@@ -129,10 +129,10 @@ void WebHost::playSound(unsigned voice, std::string_view clip, bool loop, float 
 
 void WebHost::stopSound(unsigned voice) { lr_js_stop(voice); }
 
-std::optional<std::string> WebHost::readPrefs() {
+FileRead WebHost::readPrefs() {
   char* text = lr_js_prefs_read();
-  if (!text) return std::nullopt;
-  std::string out(text);
+  if (!text) return FileRead::none("no preferences stored");
+  FileRead out = FileRead::of(text);
   std::free(text);
   return out;
 }

@@ -55,7 +55,7 @@ class WebHost final : public Host {
   static constexpr size_t kAheadBytes = size_t{1} << 20;
   void playSound(unsigned voice, std::string_view clip, bool loop, float volume) override;
   void stopSound(unsigned voice) override;
-  std::optional<std::string> readPrefs() override;
+  FileRead readPrefs() override;
   bool writePrefs(std::string_view contents) override;
   void preserveCorruptPrefs() override;
   void httpGet(uint64_t id, std::string_view url, HttpKind kind) override;

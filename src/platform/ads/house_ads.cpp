@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
+#include "platform/core/in_quotes.h"
 
 namespace lr::ads {
 
@@ -54,7 +55,7 @@ std::string_view trim(std::string_view s) {
 
 std::string HouseAdSettings::set(std::string_view keyValue) {
   const size_t eq = keyValue.find('=');
-  if (eq == std::string_view::npos || eq == 0) return "expected KEY=VALUE, got \"" + std::string(keyValue) + "\"";
+  if (eq == std::string_view::npos || eq == 0) return "expected KEY=VALUE, got " + inQuotes(keyValue);
   std::string_view key = keyValue.substr(0, eq);
   const std::string_view value = keyValue.substr(eq + 1);
   std::string_view unit;
@@ -68,7 +69,7 @@ std::string HouseAdSettings::set(std::string_view keyValue) {
     const std::optional<float> v = number(value);
     if (!v || *v < lo || *v > hi)
       return name + ": expected a number from " + std::to_string(static_cast<int>(lo)) + " to " +
-             std::to_string(static_cast<int>(hi)) + ", got \"" + std::string(value) + "\"";
+             std::to_string(static_cast<int>(hi)) + ", got " + inQuotes(value);
     out = *v;
     return {};
   };
@@ -91,8 +92,8 @@ std::string HouseAdSettings::set(std::string_view keyValue) {
   } else if (key == "error") {
     AdError e;
     if (value != "none" && !errorNamed(value, e))
-      return "error: expected none, internal, invalid_request, network, no_fill or not_initialized, got \"" +
-             std::string(value) + "\"";
+      return "error: expected none, internal, invalid_request, network, no_fill or not_initialized, got " +
+             inQuotes(value);
     std::string text = value == "none" ? std::string() : std::string(value);
     if (u)
       u->error = std::move(text);
@@ -103,10 +104,10 @@ std::string HouseAdSettings::set(std::string_view keyValue) {
   } else if (!u && key == "reward_after") {
     if ((why = bounded(0, 60, v)).empty()) rewardAfter = v;
   } else if (!u && key == "secondary_init") {
-    if (value != "ok" && value != "fail") return "secondary_init: expected ok or fail, got \"" + std::string(value) + "\"";
+    if (value != "ok" && value != "fail") return "secondary_init: expected ok or fail, got " + inQuotes(value);
     secondaryInit = value == "ok";
   } else {
-    return "unknown setting \"" + std::string(keyValue.substr(0, eq)) + "\"";
+    return "unknown setting " + inQuotes(keyValue.substr(0, eq));
   }
   return why;
 }

@@ -1,9 +1,12 @@
 #include "platform/analytics/event_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/local_file.h"
 #include "platform/core/prefs_file.h"
 
 namespace lr {
@@ -25,14 +28,19 @@ std::string EventFile::defaultPath() {
 
 void EventFile::open() {
   tried_ = true;
+  std::string refused;
   if (!path_.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
-    file_ = std::fopen(path_.c_str(), "a+b");  // appends; read only for its last byte
+    // Appends; read only for its last byte. A FIFO in its place is refused, so no write can
+    // block the writer forever.
+    const int fd = openLocalFileToAppend(path_, refused);
+    if (fd >= 0 && !(file_ = ::fdopen(fd, "a+b"))) ::close(fd);
   }
   if (!file_) {
-    const std::string why = path_.empty() ? "no data folder" : reason(errno);
-    if (error_) error_("analytics: cannot write the event file " + path_ + ": " + why);
+    // The refusal names the file itself.
+    const std::string what = path_.empty() ? path_ + ": no data folder" : !refused.empty() ? refused : path_ + ": " + reason(errno);
+    if (error_) error_("analytics: cannot write the event file " + what);
     return;
   }
   // A line cut off by an earlier run (a full disk, a crash mid-write) is ended first, so this

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/in_quotes.h"
 #include "platform/host.h"
 
 namespace lr {
@@ -21,17 +22,20 @@ bool Prefs::parse(std::string_view contents, std::map<std::string, int, std::les
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (!it.value().is_number_integer()) {
-      why = "value of \"" + it.key() + "\" is not an integer";
+      why = "value of " + inQuotes(it.key()) + " is not an integer";
       out.clear();
       return false;
     }
-    const auto v = it.value().get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) {
-      why = "value of \"" + it.key() + "\" is out of range";
+    // Above INT64_MAX the parser keeps the number unsigned; read as signed it would wrap.
+    const bool fits = it.value().is_number_unsigned() ? it.value().get<uint64_t>() <= INT32_MAX
+                                                      : it.value().get<int64_t>() >= INT32_MIN &&
+                                                            it.value().get<int64_t>() <= INT32_MAX;
+    if (!fits) {
+      why = "value of " + inQuotes(it.key()) + " is out of range";
       out.clear();
       return false;
     }
-    out[it.key()] = static_cast<int>(v);
+    out[it.key()] = static_cast<int>(it.value().get<int64_t>());
   }
   return true;
 }
@@ -45,10 +49,13 @@ std::string Prefs::serialize(const std::map<std::string, int, std::less<>>& valu
 void Prefs::load() {
   if (loaded_) return;
   loaded_ = true;
-  const std::optional<std::string> contents = host_.readPrefs();
-  if (!contents) return;
-  std::string why;
-  if (!parse(*contents, values_, why)) {
+  const FileRead file = host_.readPrefs();
+  if (file.missing) return;
+  std::string why = file.error;
+  // A host that does not read through readLocalFile (the page's storage) keeps to the same limit.
+  if (why.empty() && file.bytes.size() > kPrefsFile.limit)
+    why = "larger than " + sizeText(kPrefsFile.limit) + ", the limit for a " + kPrefsFile.name;
+  if (!why.empty() || !parse(file.bytes, values_, why)) {
     corrupt_ = true;
     if (error_) error_("preferences file is unreadable (" + why + "); starting with no preferences");
   }

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace lr {
 
@@ -27,13 +25,7 @@ std::string PrefsFile::defaultPath() {
   return (base / "laptop-rescue" / "prefs.json").string();
 }
 
-std::optional<std::string> PrefsFile::read() const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+FileRead PrefsFile::read() const { return readLocalFile(path_, kPrefsFile); }
 
 bool PrefsFile::write(std::string_view contents) {
   if (path_.empty()) return false;
@@ -63,10 +55,13 @@ bool PrefsFile::write(std::string_view contents) {
 
 void PrefsFile::preserveCorrupt() {
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
+  if (!fs::exists(fs::symlink_status(path_, ec))) return;
   std::string target = path_ + ".corrupt";
-  for (int i = 1; fs::exists(target, ec) && i < 100; ++i) target = path_ + ".corrupt." + std::to_string(i);
-  fs::copy_file(path_, target, fs::copy_options::skip_existing, ec);
+  for (int i = 1; fs::exists(fs::symlink_status(target, ec)) && i < 100; ++i)
+    target = path_ + ".corrupt." + std::to_string(i);
+  if (fs::exists(fs::symlink_status(target, ec))) return;
+  // Moved, not copied: a link, a FIFO or a file of any size goes aside whole and at once.
+  fs::rename(path_, target, ec);
 }
 
 }  // namespace lr

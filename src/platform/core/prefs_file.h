@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/local_file.h"
+
 namespace lr {
 
 class PrefsFile {
@@ -18,9 +20,11 @@ class PrefsFile {
   static std::string defaultPath();
 
   const std::string& path() const { return path_; }
-  std::optional<std::string> read() const;
+  // At most kPrefsFile's limit; a FIFO, device or larger file is refused, never read.
+  FileRead read() const;
   bool write(std::string_view contents);
-  // Copies an unreadable file to `path.corrupt` (numbered when that exists) before it is replaced.
+  // Moves an unreadable or refused file to `path.corrupt` (numbered when that exists) before
+  // it is replaced, so whatever it held is kept, whatever its size or kind.
   void preserveCorrupt();
 
   // For tests: a write stops after this many bytes, as if the process died mid-write.

@@ -1,7 +1,11 @@
 #include "platform/net/curl_http.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,34 +48,32 @@ void initCurlOnce() {
 }  // namespace
 
 struct CurlHttp::Worker {
-  explicit Worker(HttpLimits l) : limits(l), multi(curl_multi_init()) { thread = std::thread([this] { run(); }); }
-  ~Worker() {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    curl_multi_wakeup(multi);
-    thread.join();
-    for (auto& t : active) {
-      curl_multi_remove_handle(multi, t->easy);
-      curl_easy_cleanup(t->easy);
-    }
-    curl_multi_cleanup(multi);
-  }
+  explicit Worker(HttpLimits l) : limits(l), multi(curl_multi_init()) {}
 
-  void run();
+  void run();     // the transfer thread; ends by letting go of every transfer and of `multi`
+  void decode();  // the decode thread
+  void ended();
   void begin(std::unique_ptr<Transfer> t);
-  HttpReply finish(Transfer& t, CURLcode result);
+  // The reply, or nothing when the transfer went to the decode thread.
+  std::optional<HttpReply> finish(std::unique_ptr<Transfer>& t, CURLcode result);
 
   const HttpLimits limits;
   CURLM* const multi;
-  std::thread thread;
-  std::mutex m;  // guards incoming, done and stop
+  std::mutex m;  // guards what follows
+  std::condition_variable changed;
   std::vector<std::unique_ptr<Transfer>> incoming;
+  std::deque<std::unique_ptr<Transfer>> toDecode;  // bodies of pictures, their transfers done
   std::vector<HttpReply> done;
   bool stop = false;
-  std::vector<std::unique_ptr<Transfer>> active;  // the worker's own
+  int threads = 2;  // not yet ended
+  std::vector<std::unique_ptr<Transfer>> active;  // the transfer thread's own
 };
+
+void CurlHttp::Worker::ended() {
+  std::lock_guard lock(m);
+  --threads;
+  changed.notify_all();
+}
 
 void CurlHttp::Worker::begin(std::unique_ptr<Transfer> t) {
   CURL* e = curl_easy_init();
@@ -105,11 +107,16 @@ void CurlHttp::Worker::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(e, CURLOPT_USERAGENT, "laptop-rescue");
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // Letting go of a transfer whose name lookup hangs does not wait for the lookup.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
   curl_multi_add_handle(multi, e);
   active.push_back(std::move(t));
 }
 
-HttpReply CurlHttp::Worker::finish(Transfer& t, CURLcode result) {
+std::optional<HttpReply> CurlHttp::Worker::finish(std::unique_ptr<Transfer>& owned, CURLcode result) {
+  Transfer& t = *owned;
   HttpReply r;
   r.id = t.id;
   long status = 0;
@@ -128,17 +135,42 @@ HttpReply CurlHttp::Worker::finish(Transfer& t, CURLcode result) {
   } else if (t.kind == HttpKind::Text) {
     r.body = std::move(t.body);
   } else {
+    t.easy = nullptr;  // the caller lets go of the handle; the body goes on to the decoder
+    std::lock_guard lock(m);
+    toDecode.push_back(std::move(owned));
+    changed.notify_all();
+    return std::nullopt;
+  }
+  return r;
+}
+
+void CurlHttp::Worker::decode() {
+  const DecodeLimits decodeLimits{.maxSide = limits.maxImageSide, .fitSide = limits.fitImageSide,
+                                  .maxScans = limits.maxJpegScans};
+  for (;;) {
+    std::unique_ptr<Transfer> t;
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [this] { return stop || !toDecode.empty(); });
+      if (stop) return;
+      t = std::move(toDecode.front());
+      toDecode.pop_front();
+    }
+    HttpReply r;
+    r.id = t->id;
+    r.status = 200;
     std::string why;
-    if (auto img = decodeImage(t.body, limits.maxImageSide, why)) {
+    if (auto img = decodeImage(t->body, decodeLimits, why)) {
       r.width = img->width;
       r.height = img->height;
       r.rgba = std::move(img->pixels);
     } else {
       r.networkError = true;
-      r.error = t.url + ": " + why;
+      r.error = t->url + ": " + why;
     }
+    std::lock_guard lock(m);
+    done.push_back(std::move(r));
   }
-  return r;
 }
 
 void CurlHttp::Worker::run() {
@@ -146,7 +178,7 @@ void CurlHttp::Worker::run() {
   for (;;) {
     {
       std::lock_guard lock(m);
-      if (stop) return;
+      if (stop) break;
       fresh.swap(incoming);
     }
     for (auto& t : fresh) begin(std::move(t));
@@ -159,23 +191,49 @@ void CurlHttp::Worker::run() {
       CURL* e = msg->easy_handle;
       const CURLcode result = msg->data.result;
       auto it = std::find_if(active.begin(), active.end(), [e](const auto& t) { return t->easy == e; });
-      HttpReply reply = finish(**it, result);
+      std::optional<HttpReply> reply = finish(*it, result);
       curl_multi_remove_handle(multi, e);
       curl_easy_cleanup(e);
       active.erase(it);
+      if (!reply) continue;
       std::lock_guard lock(m);
-      done.push_back(std::move(reply));
+      done.push_back(std::move(*reply));
     }
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken early by get() and the destructor
   }
+  for (auto& t : active) {
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+  }
+  active.clear();
+  curl_multi_cleanup(multi);
 }
 
 CurlHttp::CurlHttp(HttpLimits limits) {
   initCurlOnce();
-  worker_ = std::make_unique<Worker>(limits);
+  worker_ = std::make_shared<Worker>(limits);
+  // Each thread holds the worker, so whichever ends last frees it.
+  std::thread([w = worker_] {
+    w->run();
+    w->ended();
+  }).detach();
+  std::thread([w = worker_] {
+    w->decode();
+    w->ended();
+  }).detach();
 }
 
-CurlHttp::~CurlHttp() = default;
+CurlHttp::~CurlHttp() {
+  std::unique_lock lock(worker_->m);
+  worker_->stop = true;
+  // Under the lock, so the transfer thread cannot have let go of `multi` yet.
+  curl_multi_wakeup(worker_->multi);
+  worker_->changed.notify_all();
+  // A moment for both to end, so a normal quit leaves nothing running; a hung name lookup or
+  // a decode under way is left to end on its own.
+  worker_->changed.wait_for(lock, std::chrono::milliseconds(worker_->limits.stopWaitMs),
+                            [this] { return worker_->threads == 0; });
+}
 
 void CurlHttp::get(uint64_t id, std::string_view url, HttpKind kind) {
   if (!isOpenableAddress(url)) {

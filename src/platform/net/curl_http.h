@@ -1,7 +1,9 @@
 // HTTP GET through libcurl for hosts with a network. Transfers run on one worker thread in
-// curl's multi interface, and pictures are decoded there too, so a frame never waits for the
-// network or a decoder; finished replies wait in a queue that the host's pollHttp empties on
-// the main thread at the start of a frame.
+// curl's multi interface and pictures are decoded on a thread of their own, so a frame never
+// waits for the network or a decoder and a slow picture holds up no transfer; finished replies
+// wait in a queue that the host's pollHttp empties on the main thread at the start of a frame.
+// Letting the client go never waits on work in flight (a name lookup that hangs, a stalled
+// transfer, a decode): its threads end on their own.
 //
 // Anything over a limit, undecodable, or unanswered comes back as a network error. An answer
 // with a status other than 2xx comes back with that status and no body or picture.
@@ -27,7 +29,13 @@ struct HttpLimits {
   long lowSpeedSeconds = 10;
   size_t maxTextBytes = 64 * 1024;
   size_t maxImageBytes = 8 * 1024 * 1024;
-  int maxImageSide = 4096;  // pixels, each side
+  int maxImageSide = 4096;  // pixels, each side: a larger picture is refused
+  // Pictures are tiles shown 1.2 units wide, 120 pixels on a 1024 x 640 screen: they are
+  // reduced on decode to at most twice that, so a large one costs no more memory than it shows.
+  int fitImageSide = 240;
+  int maxJpegScans = 64;  // the decoder's work budget for a progressive JPEG
+  // How long letting the client go waits for its threads before it leaves them to end alone.
+  long stopWaitMs = 100;
 };
 
 class CurlHttp {
@@ -46,7 +54,7 @@ class CurlHttp {
 
  private:
   struct Worker;
-  std::unique_ptr<Worker> worker_;
+  std::shared_ptr<Worker> worker_;  // shared with its threads, which may outlive the client
 };
 
 }  // namespace lr

@@ -4,15 +4,22 @@
 
 #include <cstring>
 
+#include "platform/core/local_file.h"
+
 namespace lr {
 
 // libpng's simplified API reports errors through the png_image, so no setjmp crosses C++ frames.
 
 std::optional<RgbaImage> readPng(const std::string& path, std::string& error) {
+  const FileRead file = readLocalFile(path, kPictureFile);
+  if (!file) {
+    error = file.error;
+    return std::nullopt;
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+  if (!png_image_begin_read_from_memory(&png, file.bytes.data(), file.bytes.size())) {
     error = path + ": " + png.message;
     png_image_free(&png);
     return std::nullopt;

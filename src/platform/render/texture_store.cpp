@@ -199,6 +199,13 @@ bool TextureStore::put(unsigned id, RgbaImage image) {
   return true;
 }
 
+void TextureStore::drop(unsigned id) {
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return;
+  if (release_) release_(it->second);
+  byId_.erase(it);
+}
+
 const RgbaImage* TextureStore::byId(unsigned id) const {
   auto it = byId_.find(id);
   return it == byId_.end() ? nullptr : &it->second;

@@ -67,6 +67,8 @@ class TextureStore {
   // and for a picture whose pixel buffer does not match its size.
   bool put(unsigned id, RgbaImage image);
   const RgbaImage* byId(unsigned id) const;
+  // Lets the picture under `id` go (Release is called); nothing when there is none.
+  void drop(unsigned id);
 
  private:
   std::string assetsDir_;

@@ -86,7 +86,8 @@ Runtime::~Runtime() {
   // they registered are released before the next runtime of the process. The trace's sink
   // may already be gone by now, so the teardown is not traced.
   trace_.setSink(nullptr);
-  while (!roots_.empty()) destroyNow(*roots_.back());
+  textures_ = nullptr;  // the store may be gone already, and goes anyway: nothing to drop from it
+  while (!roots_.empty()) destroyAll({roots_.rbegin(), roots_.rend()});  // the last first
   if (current_ == this) current_ = nullptr;
   // Routines are coroutine frames owned here; objects own their components.
   for (auto& r : routines_)
@@ -131,7 +132,7 @@ void Runtime::doLoadScene() {
   std::vector<GameObject*> doomed;
   for (GameObject* r : roots_)
     if (!r->persistent_) doomed.push_back(r);
-  for (GameObject* r : doomed) destroyNow(*r);
+  destroyAll(doomed);
   tweens_->clearPaths();
   loadedScenes_.erase(std::remove_if(loadedScenes_.begin(), loadedScenes_.end(),
                                      [this](const std::unique_ptr<LoadedScene>& s) {
@@ -262,6 +263,19 @@ void Runtime::DontDestroyOnLoad(GameObject& obj) {
   root->persistent_ = true;
 }
 
+// The lists that every destroy touches (roots, behaviours) are compacted once for the whole
+// batch, not once for each object, so that destroying N objects costs O(N).
+void Runtime::destroyAll(const std::vector<GameObject*>& doomed) {
+  ++destroying_;
+  for (GameObject* o : doomed)
+    if (get(o->id_) == o) destroyNow(*o);  // not gone already with a parent it was moved under
+  if (--destroying_ > 0) return;
+  compactBehaviours();
+  // A destroyed root is still listed, and alive in retired_ until here.
+  std::erase_if(roots_, [this](GameObject* r) { return get(r->id_) != r; });
+  retired_.clear();
+}
+
 void Runtime::destroyNow(GameObject& obj) {
   // Children first, so every object's parts are still there while its components hear onDestroy.
   while (!obj.children_.empty()) destroyNow(*obj.children_.back());
@@ -275,16 +289,18 @@ void Runtime::destroyNow(GameObject& obj) {
   tweens_->objectDestroyed(obj);
   if (obj.audio && obj.audio->playing_) host_.stopSound(obj.audio->hostVoice_);
   if (pressed_ == obj.id_) pressed_ = {};
-  componentsRemoved_ = true;  // the behaviour list still points at these components
-  compactBehaviours();
+  componentsRemoved_ = true;  // the behaviour list points at these components until the batch ends
   if (obj.parent_) {
+    // Children go from the last, so this is the last of its siblings but for a reparenting.
     auto& sib = obj.parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), &obj), sib.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), &obj), roots_.end());
+    if (sib.back() == &obj)
+      sib.pop_back();
+    else
+      sib.erase(std::find(sib.begin(), sib.end(), &obj));
   }
+  obj.destroyPending_ = true;  // finds skip it, though a root stays listed to the end of the batch
   const uint32_t index = obj.id_.index;
-  slots_[index].obj.reset();
+  retired_.push_back(std::move(slots_[index].obj));
   freeSlots_.push_back(index);
 }
 
@@ -297,7 +313,7 @@ void Runtime::processDestroys() {
     if (sl.obj && sl.obj->destroyPending_ && !(sl.obj->parent_ && sl.obj->parent_->destroyPending_))
       doomed.push_back(sl.obj.get());
   std::sort(doomed.begin(), doomed.end(), [](GameObject* a, GameObject* b) { return a->order_ < b->order_; });
-  for (GameObject* o : doomed) destroyNow(*o);
+  destroyAll(doomed);
 }
 
 void Runtime::setObjectActive(GameObject& obj, bool on) {
@@ -1103,6 +1119,10 @@ void Runtime::notifyQuitting() {
     Behaviour* c = behaviours_[i];
     if (!c->removed_) dispatch(c->classInfo().name, "onApplicationQuit", [&] { c->onApplicationQuit(); });
   }
+}
+
+void Runtime::dropTexture(unsigned id) {
+  if (textures_) textures_->drop(id);
 }
 
 unsigned Runtime::addTexture(int width, int height, std::vector<uint8_t> rgba) {

@@ -256,6 +256,8 @@ class Runtime {
   // store (runs that draw nothing) the id is still given and the pixels are dropped.
   void setTextureStore(TextureStore* store) { textures_ = store; }
   unsigned addTexture(int width, int height, std::vector<uint8_t> rgba);
+  // Lets the store go of a picture that addTexture gave (replaced, or no longer shown).
+  void dropTexture(unsigned id);
 
  private:
   friend class SceneLoader;
@@ -292,6 +294,7 @@ class Runtime {
   bool held() const;
   void holdSounds();
   void openAddress(std::string_view url);
+  void destroyAll(const std::vector<GameObject*>& doomed);
   void destroyNow(GameObject& obj);
   void processDestroys();
   void compactBehaviours();
@@ -331,6 +334,9 @@ class Runtime {
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;  // in scene order
+  // Objects destroyed by the destroyAll in progress, freed (and unlisted from roots_) at its end.
+  std::vector<std::unique_ptr<GameObject>> retired_;
+  int destroying_ = 0;
   uint64_t nextOrder_ = 1;
   uint64_t loadFirstOrder_ = 0;  // objects created by the scene load in progress
   std::vector<Behaviour*> behaviours_;  // scene order of creation

@@ -8,13 +8,15 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <span>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/core/local_file.h"
+#include "platform/core/in_quotes.h"
 #include "platform/scene/behaviour.h"
 
 namespace lr {
@@ -29,8 +31,6 @@ constexpr int kMaxDepth = 64;
 constexpr std::array<const char*, 3> kShapes{"rect", "roundrect", "ellipse"};
 constexpr std::array<const char*, 3> kAligns{"left", "center", "right"};
 constexpr std::array<const char*, 3> kFillMethods{"horizontal", "vertical", "radial"};
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 [[noreturn]] void failAt(const std::string& file, const std::string& where, const std::string& what) {
   throw SceneError{file + ": " + (where.empty() ? "" : where + ": ") + what};
@@ -94,6 +94,12 @@ bool toBool(const json& v) {
 std::string toString(const json& v) {
   if (!v.is_string()) throw Bad{"expected a string"};
   return v.get<std::string>();
+}
+
+// A text of the document itself, not a copy (names kept once).
+std::string_view toText(const json& v) {
+  if (!v.is_string()) throw Bad{"expected a string"};
+  return v.get_ref<const std::string&>();
 }
 
 std::string toName(const json& v) {
@@ -218,13 +224,57 @@ auto listOf(F conv, size_t minItems = 0) {
   };
 }
 
+// ---------------------------------------------------------------- places
+
+struct ObjectDesc;
+
+// Where a message points: "camera", "collection \"c\" sprite \"a\"", or a place in an object
+// ("object \"root/lamp\" sprite"). An object's path holds all its ancestors' names, so it is
+// built only when a message is written; made for every object it would cost the square of
+// the depth in names.
+class Where {
+ public:
+  Where(std::string text = {}) : rest_(std::move(text)) {}  // a plain place converts
+  Where(const char* text) : rest_(text) {}
+  // The object being read: the JSON item `node` (the `index`th of its list) under `parent`.
+  static Where object(const std::vector<ObjectDesc>& tree, int parent, const json& node, size_t index) {
+    Where w;
+    w.tree_ = &tree;
+    w.parent_ = parent;
+    w.node_ = &node;
+    w.index_ = index;
+    return w;
+  }
+  // An object already read, by its place in `tree`.
+  static Where object(const std::vector<ObjectDesc>& tree, size_t self) {
+    Where w;
+    w.tree_ = &tree;
+    w.parent_ = static_cast<int>(self);
+    return w;
+  }
+  Where operator+(std::string_view more) const {
+    Where w = *this;
+    w.rest_ += more;
+    return w;
+  }
+  bool empty() const { return !tree_ && rest_.empty(); }
+  std::string str() const;
+
+ private:
+  const std::vector<ObjectDesc>* tree_ = nullptr;
+  int parent_ = -1;
+  const json* node_ = nullptr;  // none: the place is tree_[parent_] itself
+  size_t index_ = 0;
+  std::string rest_;
+};
+
 // ---------------------------------------------------------------- nodes
 
 // One JSON object of the file with its allowed keys; reads typed values and turns any
 // misfit into a SceneError naming the file, `where` and the key.
 class Node {
  public:
-  Node(const std::string& file, const json& j, std::string where, std::initializer_list<const char*> keys)
+  Node(const std::string& file, const json& j, Where where, std::initializer_list<const char*> keys)
       : file_(file), j_(j), where_(std::move(where)) {
     if (!j.is_object()) fail("expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -261,15 +311,15 @@ class Node {
     }
   }
 
-  [[noreturn]] void fail(const std::string& what) const { failAt(file_, where_, what); }
+  [[noreturn]] void fail(const std::string& what) const { failAt(file_, where_.str(), what); }
   [[noreturn]] void fail(const std::string& key, const std::string& what) const {
-    failAt(file_, (where_.empty() ? "" : where_ + " ") + "field " + inQuotes(key), what);
+    failAt(file_, (where_.empty() ? "" : where_.str() + " ") + "field " + inQuotes(key), what);
   }
 
  private:
   const std::string& file_;
   const json& j_;
-  std::string where_;
+  Where where_;
 };
 
 // An item of a list in messages: its name when it has one, else its index.
@@ -288,14 +338,9 @@ std::string itemLabel(const json& j, const char* nameKey, size_t index) {
 }
 
 std::string readFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) failAt(path, "", "no such file");
-  if (!std::filesystem::is_regular_file(path, ec)) failAt(path, "", "not a file");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) failAt(path, "", "cannot read the file");
-  return std::move(text).str();
+  FileRead file = readLocalFile(path, kSceneFile);
+  if (!file) throw SceneError{file.error};
+  return std::move(file.bytes);
 }
 
 json parseJson(const std::string& path, const std::string& text) {
@@ -326,7 +371,8 @@ json parseJson(const std::string& path, const std::string& text) {
 // Object names of one scene: the first object of a name in scene order.
 class NameResolver final : public FieldContext {
  public:
-  void add(const std::string& name, ObjectId id) { ids_.emplace(name, id); }
+  // `name` outlives the resolver (it is in the parsed document).
+  void add(std::string_view name, ObjectId id) { ids_.emplace(name, id); }
   ObjectId resolveObject(std::string_view name) override {
     auto it = ids_.find(name);
     if (it == ids_.end()) throw FieldError{"no object named " + inQuotes(name)};
@@ -334,18 +380,17 @@ class NameResolver final : public FieldContext {
   }
 
  private:
-  std::map<std::string, ObjectId, std::less<>> ids_;
+  std::map<std::string_view, ObjectId, std::less<>> ids_;
 };
 
 struct ComponentDesc {
   const ClassInfo* info = nullptr;
-  std::string where;
+  Where where;
   std::vector<std::pair<const FieldInfo*, const json*>> fields;
 };
 
 struct ObjectDesc {
-  std::string name;
-  std::string path;
+  std::string_view name;  // in the parsed document
   int parent = -1;
   std::string tag = "Untagged";
   bool active = true;
@@ -366,6 +411,21 @@ struct ObjectDesc {
   std::optional<std::string> tapTarget, buttonTarget;  // none = the object itself
   std::vector<ComponentDesc> components;
 };
+
+std::string Where::str() const {
+  if (!tree_) return rest_;
+  std::string own;
+  std::vector<std::string_view> up;  // this object's name, then its ancestors' to the root
+  if (node_) up.push_back(own = label(*node_, "name", index_));
+  for (int p = parent_; p >= 0; p = (*tree_)[static_cast<size_t>(p)].parent)
+    up.push_back((*tree_)[static_cast<size_t>(p)].name);
+  std::string path;
+  for (auto it = up.rbegin(); it != up.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += *it;
+  }
+  return "object " + inQuotes(path) + rest_;
+}
 
 }  // namespace
 
@@ -403,7 +463,10 @@ struct SceneLoader::Parser {
   json doc;
   LoadedScene scene;
   std::vector<ObjectDesc> objects;
-  std::map<std::string, size_t, std::less<>> firstByName;
+  std::map<std::string_view, size_t, std::less<>> firstByName;  // names in `doc`
+  // Each names its own; collections and materials never move once made.
+  std::unordered_map<std::string_view, const SpriteCollection*> collectionsByName;
+  std::unordered_map<std::string_view, Material*> materialsByName;
 
   Parser(const std::string& path, const ClassRegistry& registry) : file(path), classes(registry) {}
 
@@ -416,7 +479,7 @@ struct SceneLoader::Parser {
     if (const json* m = top.get("materials", kNone, toTable)) parseMaterials(*m);
     if (const json* p = top.get("paths", kNone, toTable)) parsePaths(top, *p);
     if (const json* c = top.find("camera")) parseCamera(*c);
-    parseObjects(*top.need("objects", toList), -1, "", 1);
+    parseObjects(*top.need("objects", toList), -1, 1);
     checkWiring();
     checkComponents();
   }
@@ -427,12 +490,16 @@ struct SceneLoader::Parser {
       if (!list.is_array()) failAt(file, where, "expected a list of sprites");
       auto c = std::make_unique<SpriteCollection>();
       c->name = name;
+      std::unordered_set<std::string_view> names;  // in `doc`
+      names.reserve(list.size());
       for (size_t i = 0; i < list.size(); ++i) {
         const Node n(file, list[i], where + " sprite " + itemLabel(list[i], "name", i),
                      {"name", "size", "pivot", "image", "color", "shape"});
         SpriteDef s;
-        s.name = n.need("name", toName);
-        if (c->find(s.name) >= 0) n.fail("name", "two sprites named " + inQuotes(s.name));
+        const std::string_view spriteName = n.need("name", toText);
+        if (spriteName.empty()) n.fail("name", "must not be empty");
+        if (!names.insert(spriteName).second) n.fail("name", "two sprites named " + inQuotes(spriteName));
+        s.name = spriteName;
         s.size = n.get("size", s.size, toVec2);
         s.pivot = n.get("pivot", s.pivot, toVec2);
         s.image = n.get("image", s.image, toString);
@@ -440,6 +507,8 @@ struct SceneLoader::Parser {
         if (const json* v = n.find("shape")) s.shape = static_cast<SpriteShape>(n.convert("shape", *v, choice(kShapes)));
         c->sprites.push_back(std::move(s));
       }
+      c->indexNames();
+      collectionsByName.emplace(c->name, c.get());
       scene.collections.push_back(std::move(c));
     }
   }
@@ -452,18 +521,20 @@ struct SceneLoader::Parser {
       m->texture = n.get("texture", m->texture, toString);
       m->offset = n.get("offset", m->offset, toVec2);
       m->tiling = n.get("tiling", m->tiling, toVec2);
+      materialsByName.emplace(m->name, m.get());
       scene.materials.push_back(std::move(m));
     }
   }
 
   void parsePaths(const Node& top, const json& all) {
+    // The tween engine finds paths without regard to case.
+    std::unordered_map<std::string, size_t> byLowerName;
     for (const auto& [name, j] : all.items()) {
-      // The tween engine finds paths without regard to case.
-      for (const NamedPath& p : scene.paths)
-        if (std::equal(p.name.begin(), p.name.end(), name.begin(), name.end(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                   std::tolower(static_cast<unsigned char>(b)); }))
-          top.fail("paths", "paths " + inQuotes(p.name) + " and " + inQuotes(name) + " differ only in case");
+      std::string lower = name;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (auto [it, fresh] = byLowerName.emplace(std::move(lower), scene.paths.size()); !fresh)
+        top.fail("paths", "paths " + inQuotes(scene.paths[it->second].name) + " and " + inQuotes(name) +
+                              " differ only in case");
       NamedPath p{name, {}};
       try {
         p.points = listOf(toPosition, 2)(j);
@@ -480,21 +551,20 @@ struct SceneLoader::Parser {
     scene.camera.halfHeight = n.get("halfHeight", scene.camera.halfHeight, toPositive);
   }
 
-  void parseObjects(const json& list, int parent, const std::string& parentPath, int depth) {
-    for (size_t i = 0; i < list.size(); ++i) parseObject(list[i], parent, parentPath, i, depth);
+  void parseObjects(const json& list, int parent, int depth) {
+    for (size_t i = 0; i < list.size(); ++i) parseObject(list[i], parent, i, depth);
   }
 
-  void parseObject(const json& j, int parent, const std::string& parentPath, size_t index, int depth) {
+  void parseObject(const json& j, int parent, size_t index, int depth) {
     ObjectDesc d;
     d.parent = parent;
-    d.path = (parentPath.empty() ? "" : parentPath + "/") + label(j, "name", index);
-    const std::string where = "object " + inQuotes(d.path);
+    const Where where = Where::object(objects, parent, j, index);
     const Node n(file, j, where,
                  {"name", "tag", "active", "position", "rotation", "scale", "sprite", "collider", "audio",
                   "particles", "animator", "tapButton", "image", "button", "text", "material", "persistent",
                   "components", "children"});
     if (depth > kMaxDepth) n.fail("objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    d.name = n.need("name", toString);
+    d.name = n.need("name", toText);
     d.tag = n.get("tag", d.tag, toString);
     d.active = n.get("active", d.active, toBool);
     d.persistent = n.get("persistent", d.persistent, toBool);
@@ -535,26 +605,26 @@ struct SceneLoader::Parser {
     }
     if (const json* v = n.find("material")) {
       const std::string name = n.convert("material", *v, toName);
-      d.material = scene.material(name);
-      if (!d.material) n.fail("material", "no material named " + inQuotes(name));
+      auto it = materialsByName.find(name);
+      if (it == materialsByName.end()) n.fail("material", "no material named " + inQuotes(name));
+      d.material = it->second;
     }
     if (const json* list = n.get("components", kNone, toList))
       for (size_t i = 0; i < list->size(); ++i) d.components.push_back(parseComponent((*list)[i], where, i));
 
-    const std::string path = d.path;
     const size_t me = objects.size();
     firstByName.emplace(d.name, me);
     objects.push_back(std::move(d));
     if (const json* children = n.get("children", kNone, toList))
-      parseObjects(*children, static_cast<int>(me), path, depth + 1);
+      parseObjects(*children, static_cast<int>(me), depth + 1);
   }
 
   // Looks up collection and sprite by name; the messages name what is missing.
   const SpriteCollection& needCollection(const Node& n) const {
     const std::string name = n.need("collection", toName);
-    const SpriteCollection* c = scene.collection(name);
-    if (!c) n.fail("collection", "no collection named " + inQuotes(name));
-    return *c;
+    auto it = collectionsByName.find(name);
+    if (it == collectionsByName.end()) n.fail("collection", "no collection named " + inQuotes(name));
+    return *it->second;
   }
   static int needSprite(const Node& n, const SpriteCollection& c) {
     const std::string name = n.need("sprite", toName);
@@ -563,7 +633,7 @@ struct SceneLoader::Parser {
     return id;
   }
 
-  std::unique_ptr<SpriteRenderer> parseSprite(const json& j, const std::string& where) const {
+  std::unique_ptr<SpriteRenderer> parseSprite(const json& j, const Where& where) const {
     const Node n(file, j, where, {"collection", "sprite", "color", "order", "flipX", "enabled"});
     auto s = std::make_unique<SpriteRenderer>();
     s->collection = &needCollection(n);
@@ -575,7 +645,7 @@ struct SceneLoader::Parser {
     return s;
   }
 
-  std::unique_ptr<UiImage> parseImage(const json& j, const std::string& where) const {
+  std::unique_ptr<UiImage> parseImage(const json& j, const Where& where) const {
     const Node n(file, j, where, {"collection", "sprite", "color", "enabled", "fill", "fillMethod", "order", "size"});
     auto im = std::make_unique<UiImage>();
     if (n.find("collection") || n.find("sprite")) {
@@ -592,7 +662,7 @@ struct SceneLoader::Parser {
     return im;
   }
 
-  std::unique_ptr<TextMesh> parseText(const json& j, const std::string& where) const {
+  std::unique_ptr<TextMesh> parseText(const json& j, const Where& where) const {
     const Node n(file, j, where, {"text", "size", "color", "align", "order"});
     auto t = std::make_unique<TextMesh>();
     t->text_ = n.get("text", t->text_, toString);
@@ -603,7 +673,7 @@ struct SceneLoader::Parser {
     return t;
   }
 
-  std::unique_ptr<AudioSource> parseAudio(const json& j, const std::string& where) const {
+  std::unique_ptr<AudioSource> parseAudio(const json& j, const Where& where) const {
     const Node n(file, j, where, {"clip", "length", "loop", "volume", "playOnAwake"});
     auto a = std::make_unique<AudioSource>();
     a->clip = n.need("clip", toName);
@@ -614,7 +684,7 @@ struct SceneLoader::Parser {
     return a;
   }
 
-  std::unique_ptr<ParticleSystem> parseParticles(const json& j, const std::string& where) const {
+  std::unique_ptr<ParticleSystem> parseParticles(const json& j, const Where& where) const {
     const Node n(file, j, where,
                  {"preset", "burst", "rate", "duration", "loop", "lifetime", "speed", "spread", "direction",
                   "gravity", "size", "colors", "image", "spin", "order", "playOnAwake"});
@@ -638,7 +708,7 @@ struct SceneLoader::Parser {
     return p;
   }
 
-  std::unique_ptr<SpriteAnimator> parseAnimator(const json& j, const std::string& where,
+  std::unique_ptr<SpriteAnimator> parseAnimator(const json& j, const Where& where,
                                                 const SpriteRenderer* sprite) const {
     const Node n(file, j, where, {"clips", "default", "playOnStart"});
     if (!sprite) n.fail("needs a sprite on the same object");
@@ -681,7 +751,7 @@ struct SceneLoader::Parser {
     }
   }
 
-  std::unique_ptr<BoxCollider> parseCollider(const json& j, const std::string& where, const ObjectDesc& d) const {
+  std::unique_ptr<BoxCollider> parseCollider(const json& j, const Where& where, const ObjectDesc& d) const {
     const Node n(file, j, where, {"size", "offset", "trigger", "enabled", "press"});
     auto c = std::make_unique<BoxCollider>();
     fitCollider(*c, d);
@@ -693,7 +763,7 @@ struct SceneLoader::Parser {
     return c;
   }
 
-  ComponentDesc parseComponent(const json& j, const std::string& objectWhere, size_t index) const {
+  ComponentDesc parseComponent(const json& j, const Where& objectWhere, size_t index) const {
     ComponentDesc c;
     c.where = objectWhere + " component " + itemLabel(j, "class", index);
     const Node n(file, j, c.where, {"class", "fields"});
@@ -714,19 +784,19 @@ struct SceneLoader::Parser {
   void checkWiring() const {
     for (size_t i = 0; i < objects.size(); ++i) {
       const ObjectDesc& d = objects[i];
-      const std::string where = "object " + inQuotes(d.path);
+      const Where where = Where::object(objects, i);
       if (d.tapButton)
         checkCall(where + " tapButton", i, d.tapTarget, d.tapButton->method, d.tapButton->hasArgument);
       if (d.button) checkCall(where + " button", i, d.buttonTarget, d.button->method, d.button->hasArgument);
     }
   }
 
-  void checkCall(const std::string& where, size_t self, const std::optional<std::string>& target,
+  void checkCall(const Where& where, size_t self, const std::optional<std::string>& target,
                  const std::string& method, bool withArgument) const {
     size_t t = self;
     if (target) {
       auto it = firstByName.find(*target);
-      if (it == firstByName.end()) failAt(file, where + " field \"target\"", "no object named " + inQuotes(*target));
+      if (it == firstByName.end()) failAt(file, where.str() + " field \"target\"", "no object named " + inQuotes(*target));
       t = it->second;
     }
     const MethodInfo* other = nullptr;
@@ -737,13 +807,13 @@ struct SceneLoader::Parser {
         other = m;
         otherClass = c.info;
       }
-    const std::string fieldWhere = where + " field \"method\"";
+    const std::string fieldWhere = where.str() + " field \"method\"";
     if (other)
       failAt(file, fieldWhere,
              "method " + inQuotes(method) + " of class " + inQuotes(otherClass->name) +
                  (withArgument ? " takes no argument" : " needs an argument"));
     failAt(file, fieldWhere,
-           "no component of object " + inQuotes(objects[t].path) + " has a method " + inQuotes(method));
+           "no component of " + Where::object(objects, t).str() + " has a method " + inQuotes(method));
   }
 
   void loadFields(Behaviour& b, const ComponentDesc& c, FieldContext& names) const {
@@ -751,9 +821,9 @@ struct SceneLoader::Parser {
       try {
         f->load(b, *value, names);
       } catch (const FieldError& e) {
-        failAt(file, c.where + " field " + inQuotes(f->name), e.message);
+        failAt(file, c.where.str() + " field " + inQuotes(f->name), e.message);
       } catch (const std::exception& e) {
-        failAt(file, c.where + " field " + inQuotes(f->name), e.what());
+        failAt(file, c.where.str() + " field " + inQuotes(f->name), e.what());
       }
     }
   }
@@ -807,7 +877,7 @@ void SceneLoader::load(Runtime& rt, const std::string& path, LoadedScene& out) {
   made.reserve(p.objects.size());
   NameResolver names;
   for (ObjectDesc& d : p.objects) {
-    GameObject& o = rt.createObject(d.name, d.parent >= 0 ? made[static_cast<size_t>(d.parent)] : nullptr);
+    GameObject& o = rt.createObject(std::string(d.name), d.parent >= 0 ? made[static_cast<size_t>(d.parent)] : nullptr);
     o.setTag(d.tag);
     o.setLocalPosition(d.position);
     o.setLocalEulerAngles(d.rotation);

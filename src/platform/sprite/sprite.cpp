@@ -1,14 +1,30 @@
 #include "platform/sprite/sprite.h"
 
+#include <algorithm>
+
 #include "platform/core/lookup_error.h"
 #include "platform/scene/runtime.h"
 
 namespace lr {
 
 int SpriteCollection::find(std::string_view spriteName) const {
+  if (byName_.size() == sprites.size() && !sprites.empty()) {
+    auto it = std::lower_bound(byName_.begin(), byName_.end(), spriteName,
+                               [this](int i, std::string_view n) { return sprites[static_cast<size_t>(i)].name < n; });
+    return it != byName_.end() && sprites[static_cast<size_t>(*it)].name == spriteName ? *it : -1;
+  }
   for (size_t i = 0; i < sprites.size(); ++i)
     if (sprites[i].name == spriteName) return static_cast<int>(i);
   return -1;
+}
+
+void SpriteCollection::indexNames() {
+  byName_.resize(sprites.size());
+  for (size_t i = 0; i < sprites.size(); ++i) byName_[i] = static_cast<int>(i);
+  // Stable, so of two sprites of one name the first is found, as by the scan.
+  std::stable_sort(byName_.begin(), byName_.end(), [this](int a, int b) {
+    return sprites[static_cast<size_t>(a)].name < sprites[static_cast<size_t>(b)].name;
+  });
 }
 
 const SpriteDef* SpriteRenderer::def() const {

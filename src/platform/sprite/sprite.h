@@ -29,8 +29,13 @@ struct SpriteDef {
 struct SpriteCollection {
   std::string name;
   std::vector<SpriteDef> sprites;
-  // Index of the sprite with that name, or -1.
+  // Index of the sprite with that name, or -1; by the index once indexNames has made it.
   int find(std::string_view spriteName) const;
+  // Sorts the sprites' places by name, for lookups in log time; call when the list is complete.
+  void indexNames();
+
+ private:
+  std::vector<int> byName_;  // places in `sprites`, in name order
 };
 
 class SpriteRenderer {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/in_quotes.h"
 #include "platform/tween/ease_eval.h"
 #include "platform/tween/no_case.h"
 #include "platform/tween/tween_engine.h"
@@ -28,7 +29,7 @@ const char* typeName(const TweenValue& v) {
 }
 
 [[noreturn]] void fail(const TweenParam& p, const std::string& what) {
-  throw TweenBuildError{"tween parameter \"" + p.name + "\": " + what};
+  throw TweenBuildError{"tween parameter " + inQuotes(p.name) + ": " + what};
 }
 
 [[noreturn]] void wrongType(const TweenParam& p, const char* expected) {
@@ -58,7 +59,7 @@ Ease ease(const TweenParam& p) {
   if (const Ease* e = std::get_if<Ease>(&p.value)) return *e;
   if (const std::string* s = std::get_if<std::string>(&p.value)) {
     if (auto e = easeFromName(*s)) return *e;
-    fail(p, "unknown ease \"" + *s + "\"");
+    fail(p, "unknown ease " + inQuotes(*s));
   }
   if (const int* i = std::get_if<int>(&p.value)) {
     for (Ease e : kEases)
@@ -74,7 +75,7 @@ LoopType loopType(const TweenParam& p) {
     if (equalsNoCase(*s, "none")) return LoopType::none;
     if (equalsNoCase(*s, "loop")) return LoopType::loop;
     if (equalsNoCase(*s, "pingpong")) return LoopType::pingPong;
-    fail(p, "unknown loop type \"" + *s + "\"");
+    fail(p, "unknown loop type " + inQuotes(*s));
   }
   if (const int* i = std::get_if<int>(&p.value)) {
     if (*i >= 0 && *i <= 2) return static_cast<LoopType>(*i);

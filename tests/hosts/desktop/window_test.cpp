@@ -140,7 +140,7 @@ TEST(Window, BadScriptOrTraceExitsTwoNamingTheFile) {
 
   const auto missing = runWith(dir, {"SDL_VIDEODRIVER=dummy"}, {"--assets", kAssets, "--script", dir.path("none.txt")});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_NE(missing.err.find("--script " + dir.path("none.txt") + ": cannot read the file"), std::string::npos)
+  EXPECT_NE(missing.err.find("--script " + dir.path("none.txt") + ": no such file"), std::string::npos)
       << missing.err;
 
   const std::string trace = dir.path("no/such/dir/trace.jsonl");

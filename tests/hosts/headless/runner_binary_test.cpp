@@ -141,6 +141,9 @@ TEST(RunnerBinary, StartSceneIsChosenByIndex) {
 TEST(RunnerBinary, ErrorsExitWithAMessage) {
   test::TempDir dir;
   const std::string script = dir.write("bad.txt", "# two good lines, then a bad one\nat 1 tap box\nat 2 jump box\n");
+  const std::string nul = dir.write("nul.txt", std::string("at 1 ju\0mp\x01 box\n", 19));
+  const std::string fifo = dir.path("fifo.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -150,7 +153,11 @@ TEST(RunnerBinary, ErrorsExitWithAMessage) {
       {{"--headless", "--frobnicate"}, 2, "laptop-rescue: unknown option \"--frobnicate\"\n"},
       {{"--headless", "--fps", "zero"}, 2, "laptop-rescue: --fps: "},
       {{"--headless", "--assets", kAssets, "--script", script}, 2, script + ":3: unknown command \"jump\"\n"},
-      {{"--headless", "--assets", kAssets, "--script", dir.path("absent.txt")}, 2, "absent.txt: cannot read"},
+      {{"--headless", "--assets", kAssets, "--script", dir.path("absent.txt")}, 2, "absent.txt: no such file"},
+      // Quoted words keep every byte, control characters escaped; a FIFO is refused, not waited on.
+      {{"--headless", "--assets", kAssets, "--script", nul}, 2, nul + ":1: unknown command \"ju\\u0000mp\\u0001\"\n"},
+      {{"--headless", "--assets", kAssets, "--script", fifo}, 2, "--script " + fifo + ": not a regular file"},
+      {{"--headless", "--assets", kAssets, "--adnet-file", fifo}, 2, "--adnet-file " + fifo + ": not a regular file"},
       {{"--headless", "--assets", kAssets, "--scene", "2"}, 2, "laptop-rescue: --scene: no scene 2 in the build list (scenes 0 to 1)"},
       {{"--headless", "--assets", kAssets, "--until-scene", "7"}, 2, "--until-scene: no scene 7"},
       {{"--headless", "--assets", dir.path("nowhere")}, 2, "build.json"},

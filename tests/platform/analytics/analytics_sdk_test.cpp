@@ -1,6 +1,8 @@
 // The event file after a normal quit: every line written, each one JSON, the session closed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,6 +56,21 @@ TEST(EventFile, AnUnwritableFileIsReportedOnceAndDropsLines) {
   file.add("{}");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("blocker/analytics.jsonl"), std::string::npos);
+}
+
+// Nobody reads a FIFO in the file's place: once its buffer filled, a write would wait forever
+// and so would the quit that joins the writer. It is refused when the file opens.
+TEST(EventFile, AFifoInPlaceOfTheFileIsRefused) {
+  test::TempDir dir;
+  const std::string path = dir.path("analytics.jsonl");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::vector<std::string> errors;
+  {
+    EventFile file(path, [&](std::string_view l) { errors.emplace_back(l); });
+    for (int i = 0; i < 10000; ++i) file.add(R"({"ev":"design","id":"GameProgress:s1:1","padding":"..........."})");
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(path + ": not a regular file"), std::string::npos) << errors[0];
 }
 
 TEST(AnalyticsSdk, SessionsOpenOnceAndCloseOnce) {

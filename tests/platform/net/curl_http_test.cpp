@@ -49,7 +49,7 @@ std::string pngBytes(const RgbaImage& img, const test::TempDir& dir) {
   return out;
 }
 
-std::string jpegBytes(const RgbaImage& img) {
+std::string jpegBytes(const RgbaImage& img, bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -63,6 +63,7 @@ std::string jpegBytes(const RgbaImage& img) {
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(img.width) * 3);
   while (c.next_scanline < c.image_height) {
@@ -77,6 +78,19 @@ std::string jpegBytes(const RgbaImage& img) {
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+
+// A progressive JPEG of one colour whose last scan comes `scans` times more: each is a valid
+// scan that the decoder reads (and warns of), a pass over every block for a few bytes of file.
+std::string manyScans(int side, int scans) {
+  RgbaImage flat(side, side);
+  std::fill(flat.pixels.begin(), flat.pixels.end(), uint8_t{128});
+  const std::string jpeg = jpegBytes(flat, true);
+  const size_t last = jpeg.rfind("\xff\xda");
+  const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
+  std::string out = jpeg.substr(0, jpeg.size() - 2);
+  for (int i = 0; i < scans; ++i) out += scan;
+  return out + "\xff\xd9";
 }
 
 // Polls like a host at the start of each frame, until `n` replies are in (or 20 s pass).
@@ -105,6 +119,10 @@ class CurlHttpTest : public ::testing::Test {
     dir_.write("cut.png", png.substr(0, png.size() / 2));
     dir_.write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
     dir_.write("wide.png", pngBytes(gradient(4097, 1), dir_));
+    dir_.write("scans.jpg", manyScans(1024, 20000));
+    dir_.write("slow.jpg", manyScans(1024, 3000));
+    dir_.write("large.png", pngBytes(gradient(1000, 500), dir_));
+    dir_.write("large.jpg", jpegBytes(gradient(2000, 1000)));
     // Over 8 MB: a PNG signature and noise, so only the size can refuse it.
     std::string huge = png.substr(0, 8);
     huge.resize(8 * 1024 * 1024 + 1, '\x17');
@@ -137,6 +155,7 @@ TEST_F(CurlHttpTest, EachKindOfAnswer) {
       {"huge.png", HttpKind::Image, true, 200, "body over 8388608 bytes"},
       {"huge.png?chunked=1", HttpKind::Image, true, 200, "body over 8388608 bytes"},
       {"wide.png", HttpKind::Image, true, 200, "4097 x 1 is over the limit of 4096 x 4096"},
+      {"scans.jpg", HttpKind::Image, true, 200, "JPEG of more than 64 scans: over the decode budget"},
       {"corrupt.png", HttpKind::Image, true, 200, "broken PNG"},
       {"cut.png", HttpKind::Image, true, 200, "broken PNG"},
       {"cut.jpg", HttpKind::Image, true, 200, "broken JPEG"},
@@ -227,12 +246,65 @@ TEST_F(CurlHttpTest, SlowAnswersNeverHoldUpTheCaller) {
   EXPECT_LT(Clock::now() - d0, std::chrono::seconds(2));
 }
 
+// Tiles are shown at 120 pixels: a large picture comes back reduced by a whole factor to at
+// most twice that, its shape kept (a JPEG by the decoder's own scaling first).
+TEST_F(CurlHttpTest, PicturesComeBackReducedToTheSizeTheyAreUsedAt) {
+  CurlHttp http;
+  http.get(1, server_.url("large.png"), HttpKind::Image);
+  http.get(2, server_.url("large.jpg"), HttpKind::Image);
+  const std::vector<HttpReply> replies = waitFor(http, 2);
+  ASSERT_EQ(replies.size(), 2u);
+  for (const HttpReply& r : replies) {
+    SCOPED_TRACE(r.id);
+    ASSERT_FALSE(r.networkError) << r.error;
+    EXPECT_EQ(r.width, r.id == 1 ? 200 : 125);
+    EXPECT_EQ(r.height, r.id == 1 ? 100 : 63);
+    EXPECT_EQ(r.rgba.size(), static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4);
+    EXPECT_NEAR(r.rgba[2], 200, 16);  // the gradient's blue, averaged
+  }
+}
+
+// Without the scan budget, a picture of 3,000 scans takes seconds to decode: meanwhile a
+// text comes and goes, and letting the client go (a quit) waits neither for the decode nor
+// for a transfer whose server answers nothing.
+TEST_F(CurlHttpTest, ASlowDecodeHoldsUpNoTransferAndNoQuit) {
+  auto http = std::make_unique<CurlHttp>(HttpLimits{.maxJpegScans = 1 << 30});
+  http->get(1, server_.url("slow.jpg"), HttpKind::Image);
+  http->get(2, server_.url("link.txt?delay=30"), HttpKind::Text);  // stalled
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));    // the decode is under way
+  const auto t0 = Clock::now();
+  http->get(3, server_.url("link.txt"), HttpKind::Text);
+  const std::vector<HttpReply> text = waitFor(*http, 1);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].id, 3u);
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+  const auto q0 = Clock::now();
+  http.reset();
+  const double quitMs = std::chrono::duration<double, std::milli>(Clock::now() - q0).count();
+  std::printf("quit with a decode and a stalled transfer in flight: %.1f ms\n", quitMs);
+  EXPECT_LT(quitMs, 200);
+}
+
+TEST(ImageDecode, AProgressiveJpegIsDecodedWithinItsScanBudget) {
+  std::string why;
+  const auto t0 = Clock::now();
+  const std::string scans = manyScans(1024, 20000);
+  EXPECT_FALSE(decodeImage(scans, {}, why));
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_EQ(why, "JPEG of more than 64 scans: over the decode budget");
+  std::printf("20,000 scans (%zu bytes) refused in %.1f ms\n", scans.size(), ms);
+  EXPECT_LT(ms, 2000);
+  const auto fine = decodeImage(jpegBytes(gradient(64, 64), true), {}, why);  // ten scans
+  ASSERT_TRUE(fine) << why;
+  EXPECT_EQ(fine->width, 64);
+}
+
 TEST(ImageDecode, RefusesBadSizesFromTheHeaderAlone) {
   std::string why;
-  EXPECT_FALSE(decodeImage("", 4096, why));
+  EXPECT_FALSE(decodeImage("", {}, why));
   EXPECT_EQ(why, "not a PNG or JPEG picture");
   const std::string jpegHead = "\xff\xd8\xff";
-  EXPECT_FALSE(decodeImage(jpegHead, 4096, why));
+  EXPECT_FALSE(decodeImage(jpegHead, {}, why));
   EXPECT_NE(why.find("broken JPEG"), std::string::npos) << why;
 }
 

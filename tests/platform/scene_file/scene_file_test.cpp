@@ -9,6 +9,7 @@
 
 #include "platform/scene/field_codec.h"
 #include "support/runtime_fixture.h"
+#include "support/temp_dir.h"
 
 namespace lr {
 namespace {
@@ -54,13 +55,15 @@ const ClassInfo& Probe::info() {
   return ci;
 }
 
-// Writes `text` to a file of its own for the running test and returns its path.
+// Writes `text` to a file of its own for the running test and returns its path; the files
+// go with the process's folder when it ends.
 std::string writeFile(const std::string& name, const std::string& text) {
+  static const test::TempDir root;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string dirName = std::string("lr_scene_file_") + info->test_suite_name() + "_" + info->name();
   for (char& c : dirName)
     if (c == '/') c = '_';
-  const fs::path dir = fs::path(::testing::TempDir()) / dirName;
+  const fs::path dir = root.path(dirName);
   fs::create_directories((dir / name).parent_path());
   std::ofstream(dir / name, std::ios::binary) << text;
   return (dir / name).string();
@@ -118,6 +121,8 @@ std::vector<BrokenCase> brokenCases() {
       {"ObjectsNotAList", R"({"name": "t", "objects": {}})", R"(: field "objects": expected a list)"},
       {"CollectionNotAList", R"({"name": "t", "collections": {"c": {}}, "objects": []})",
        R"(: collection "c": expected a list of sprites)"},
+      // Control characters in a quoted name are written escaped; nothing after a NUL is lost.
+      {"NulInAName", scene(R"([{"name": "a\u0000b\nc", "tag": 1}])"), R"(object "a\u0000b\nc" field "tag": expected a string)"},
       {"DuplicateSprite", R"({"name": "t", "collections": {"c": [{"name": "a"}, {"name": "a"}]}, "objects": []})",
        R"(: collection "c" sprite "a" field "name": two sprites named "a")"},
       {"BadShape", R"({"name": "t", "collections": {"c": [{"name": "a", "shape": "star"}]}, "objects": []})",
