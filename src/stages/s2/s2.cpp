@@ -158,7 +158,12 @@ void s2::b4p() {
   buttonsOff();
   tapped(b4, t4, "step8");
 }
-void s2::step8() { makeDraggable(t4); }
+// The cloth's contact box over the laptop is off in the scene until the cloth is in use, so that
+// no invisible box lies over the stains and wet spots of the tasks before.
+void s2::step8() {
+  find("lcollider").mustCollider().enabled = true;
+  makeDraggable(t4);
+}
 
 void s2::step9() { StageCompleteSequence(*this, 4.1f, -2.14f); }
 
@@ -213,6 +218,7 @@ void s2::update() {
     find("ddd").mustParticles().Stop();
     find("bp").mustAudio().Stop();
     setAlpha(find("i"), 0);
+    find("dust").mustCollider().enabled = false;  // the dust is gone: nothing left to touch over the stains
     leave(t1, "step3");
   }
   // B: rubbing.
