@@ -117,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextureStore textures;
   std::vector<std::string> trace;
   {
-    Runtime rt(host, classes());
+    RuntimeConfig config;
+    config.familyMode = false;  // the tap opens the link at once; the parental gate has its own tests
+    Runtime rt(host, classes(), config);
     rt.setTextureStore(&textures);
     rt.trace().setSink([&](std::string_view line) { trace.emplace_back(line); });
     rt.setBuildScenes({{"cp", scenePath()}});

@@ -2,9 +2,9 @@
 # Writes the pictures in docs/screenshots from headless runs of the game:
 # one autoplay run for the whole game (its trace gives the moments: when each scene opens
 # and when each stage celebrates), plus short runs for the exit dialog, the privacy panel,
-# the offline loading screen, the idle hint and the finish screen with the default colour and
-# wallpaper, and family-mode runs for the ads: the loading scene beside its large rectangle,
-# and an interstitial while its close button's ring fills.
+# the parental gate, the offline loading screen, the idle hint and the finish screen with the
+# default colour and wallpaper, and family-mode runs for the ads: the loading scene beside its
+# large rectangle, and an interstitial while its close button's ring fills.
 # Runs are deterministic (fixed time step, seeded random), so the files repeat exactly.
 # usage: screenshots.sh BIN ASSETS_DIR OUT_DIR
 set -euo pipefail
@@ -68,6 +68,9 @@ printf 'at 0.5 key back\n' >"$work/back"
 run --scene 0 --until-time 3 --script "$work/back" --screenshot "2.5:$out/menu_exit_dialog.png"
 printf 'at 0.5 tap PrivacyPolicies\n' >"$work/policy"
 run --scene 0 --until-time 3 --script "$work/policy" --screenshot "2.5:$out/menu_privacy.png"
+# The parental gate after a tap on rate, one digit typed (family mode, the default).
+printf 'at 4 tap rate\nat 4.4 tap gate_key_2\n' >"$work/gate"
+run --scene 0 --until-time 5 --script "$work/gate" --screenshot "4.8:$out/menu_gate.png"
 run --scene 9 --until-time 3 --online 0 --screenshot "2.5:$out/loading_offline.png"
 # Nobody touches stage 4: after 6 s the hand carries a faint copy of the first part to its slot.
 run --scene 4 --until-time 8 --screenshot "7.2:$out/s4_idle_hint.png"

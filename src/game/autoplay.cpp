@@ -6,6 +6,7 @@
 
 #include "flow/game_manager.h"
 #include "platform/ads/house_ads.h"
+#include "platform/ui/parental_gate.h"
 
 namespace lr::game {
 
@@ -48,10 +49,23 @@ bool Autoplay::closeAd(Runtime& rt, InputState& input) {
   return true;
 }
 
+// The parental gate is for grown-ups: one left open (a storm's tap on rate) is closed with its
+// close key, never answered, and the plan goes on afterwards.
+bool Autoplay::closeGate(Runtime& rt, InputState& input) {
+  if (!rt.gate().isOpen()) return false;
+  if (input.pointerDown) {
+    input.pointerDown = false;
+  } else {
+    input.pointer = ParentalGate::keyRect(ParentalGate::kClose).centre();
+    input.pointerDown = true;
+  }
+  return true;
+}
+
 void Autoplay::beforeFrame(Runtime& rt, InputState& input) {
   rt_ = &rt;
   in_ = &input;
-  if (closeAd(rt, input)) return;
+  if (closeGate(rt, input) || closeAd(rt, input)) return;
   if (rt.sceneIndex() != scene_) {
     scene_ = rt.sceneIndex();
     sceneStart_ = rt.time();

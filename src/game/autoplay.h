@@ -146,6 +146,8 @@ class Autoplay : public InputDriver {
   void point(Vec3 world);
   // True while a full-screen ad holds the game; sets the input that closes it.
   bool closeAd(Runtime& rt, InputState& input);
+  // The same for the parental gate, which it closes without answering.
+  bool closeGate(Runtime& rt, InputState& input);
 
   Runtime* rt_ = nullptr;
   InputState* in_ = nullptr;

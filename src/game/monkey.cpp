@@ -5,6 +5,7 @@
 
 #include "platform/ads/house_ads.h"
 #include "platform/scene/runtime.h"
+#include "platform/ui/parental_gate.h"
 
 namespace lr::game {
 
@@ -31,10 +32,16 @@ int Monkey::frames(float minSeconds, float maxSeconds) {
 
 Vec2 Monkey::anywhere() { return {random_.Range(0.0f, kWidth), random_.Range(0.0f, kHeight)}; }
 
-// A child aims at what looks touchable: a full-screen ad's close button while one shows,
-// otherwise anything with a collider, somewhere inside it. Now and then anywhere at all.
+// A child aims at what looks touchable: the parental gate's keys (its close key among them)
+// while it is open, a full-screen ad's close button while one shows, otherwise anything with
+// a collider, somewhere inside it. Now and then anywhere at all.
 Vec2 Monkey::pressPoint(Runtime& rt) {
   const bool aim = random_.value() < 0.6f;
+  if (rt.gate().isOpen()) {
+    if (!aim) return anywhere();
+    const ParentalGate::Rect r = ParentalGate::keyRect(random_.Range(0, ParentalGate::kKeyCount));
+    return {r.x + random_.Range(0.0f, r.w), r.y + random_.Range(0.0f, r.h)};
+  }
   if (rt.modal()) {
     const ads::HouseAdServer* ads = ads::HouseAdServer::current();
     if (!aim || !ads || !ads->fullScreenShowing()) return anywhere();

@@ -1,7 +1,8 @@
 // The random player for storm runs: seeded, it taps, presses and holds, drags (short, and
 // long across the screen) and presses back, in bursts at a child's pace, in whatever scene
 // is showing, without knowing what the scene wants. Most presses land on something that
-// takes a touch (a collider, or the close button of a full-screen ad), the rest anywhere;
+// takes a touch (a collider, the close button of a full-screen ad, or the keys of the
+// parental gate, which it meets as a child would: pressing them at random), the rest anywhere;
 // long drags often end on something to see once the press has shown what it shows, as a
 // child drags a tool onto the laptop or a part onto the hint that lit up.
 // It never presses the exit dialog's "yes": a quit would end the storm, not test the game.

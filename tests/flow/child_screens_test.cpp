@@ -33,8 +33,9 @@ TEST(ChildScreens, ShowNoWordsToRead) {
   const std::filesystem::path scenes = std::filesystem::path(LR_ASSETS_DIR) / "scenes";
   std::ifstream list(scenes / "build.json");
   ASSERT_TRUE(list) << scenes / "build.json";
+  const json build = json::parse(list);
   std::vector<std::string> words;
-  for (const json& entry : json::parse(list)["scenes"]) {
+  for (const json& entry : build["scenes"]) {
     std::ifstream in(std::filesystem::path(LR_ASSETS_DIR) / entry["file"].get<std::string>());
     ASSERT_TRUE(in) << entry["file"];
     const json scene = json::parse(in);

@@ -136,12 +136,13 @@ TEST_F(FlowTest, PlayLeavesForStageOneThroughTheLoadingScene) {
 }
 
 TEST_F(FlowTest, RateOpensTheStorePageAndKeepsTheMenu) {
-  const GameRun run = playGame({"--scene", "0", "--until-time", "5"}, "at 4 tap rate\n");
+  const GameRun run = playGame({"--scene", "0", "--until-time", "5", "--family-mode", "0"}, "at 4 tap rate\n");
   ASSERT_EQ(run.events("open_url").size(), 1u);
   EXPECT_EQ(run.events("open_url")[0]["url"], LR_STORE_URL);
   EXPECT_LT(traceIndex(run, "sound", "play", "click"), traceIndex(run, "open_url"));
   EXPECT_EQ(run.sceneOrder(), (std::vector<int>{0}));
   EXPECT_TRUE(run.events("button").empty());
+  EXPECT_TRUE(run.events("gate").empty());  // the plain rules have no parental gate
 }
 
 TEST_F(FlowTest, YesQuitsAfterTheClick) {

@@ -93,7 +93,7 @@ TEST_F(FlowTest, HomeAndReplayLeaveThroughTheLoadingScene) {
 }
 
 TEST_F(FlowTest, FinishRateOpensTheStorePage) {
-  const GameRun run = playGame({"--scene", "8", "--until-time", "4"}, "at 3.5 tap rate\n");
+  const GameRun run = playGame({"--scene", "8", "--until-time", "4", "--family-mode", "0"}, "at 3.5 tap rate\n");
   ASSERT_EQ(run.events("open_url").size(), 1u);
   EXPECT_EQ(run.events("open_url")[0]["url"], LR_STORE_URL);
   EXPECT_EQ(run.of("sound", "click").size(), 1u);

@@ -28,6 +28,8 @@
 #include "hosts/headless/runner.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/parental_gate.h"
+#include "hosts/headless/headless_host.h"
 #include "support/game_run.h"
 #include "support/temp_dir.h"
 
@@ -238,6 +240,40 @@ TEST(MonkeyPlayer, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
   EXPECT_GT(first.events("call").size(), 3u) << "the monkey got nothing done";
   EXPECT_EQ(first.trace, again.trace);
   EXPECT_NE(first.trace, other.trace);
+}
+
+// The monkey meets the parental gate as a child would: thousands of openings on a bare
+// runtime, each ended by its random presses (an answer, the close key, the back key). The
+// share that opens the address must stay far below one in a hundred.
+TEST(MonkeyPlayer, RandomPressesAlmostNeverPassTheParentalGate) {
+  HeadlessHost host;
+  host.setEchoErrors(false);
+  host.setCapture(false);
+  ClassRegistry noClasses;
+  RuntimeConfig config;
+  config.familyMode = true;
+  Runtime rt(host, noClasses, config);
+  int opened = 0, failed = 0;
+  rt.trace().setSink([&](std::string_view line) {
+    opened += line.find(R"("ev":"gate","op":"open")") != std::string_view::npos;
+    failed += line.find(R"("ev":"gate","op":"failed")") != std::string_view::npos;
+  });
+  game::Monkey monkey(11);
+  constexpr int kOpenings = 50000;
+  while (opened < kOpenings) {
+    if (rt.gate().locked()) {
+      rt.step(ParentalGate::kLockSeconds);  // shut: nothing to press until it opens again
+      continue;
+    }
+    if (!rt.gate().isOpen()) rt.OpenURL("https://example.com/store");
+    monkey.beforeFrame(rt, host.inputState());
+    rt.step(1.0f / 60);
+  }
+  const int passed = static_cast<int>(host.openedUrls().size());
+  std::printf("parental gate against random presses: %d openings, %d answers, %d passed\n", opened,
+              failed + passed, passed);
+  EXPECT_LT(passed * 200, opened);
+  EXPECT_LT(passed * 100, failed + passed);
 }
 
 }  // namespace

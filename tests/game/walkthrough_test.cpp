@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/fresh_start.h"
 #include "support/game_run.h"
 
 namespace lr {
@@ -101,6 +102,20 @@ TEST_F(Walkthrough, MatchesTheStoredSummary) {
   for (size_t i = 0; i < now.size(); ++i)
     EXPECT_EQ(stored[i], now[i]) << "visit " << i << " (" << now[i]["name"] << ") differs:\nstored " << stored[i].dump()
                                  << "\nnow    " << now[i].dump();
+}
+
+// A parental gate left open (here by a scripted tap on rate, in family mode) is closed, not
+// answered, and the walkthrough goes on.
+TEST(WalkthroughPastTheGate, TheAutoplayerClosesTheGateAndPlaysOn) {
+  game::resetProcessState();
+  const test::GameRun run = test::playGame({"--autoplay", "--seed", "7"}, "at 3.3 tap rate\n");
+  ASSERT_EQ(run.exitCode, 0);
+  std::vector<std::string> ops;
+  for (const auto& e : run.events("gate")) ops.push_back(e["op"].get<std::string>() + " " + e.value("by", ""));
+  EXPECT_EQ(ops, (std::vector<std::string>{"open ", "closed close"}));
+  EXPECT_TRUE(run.events("open_url").empty());
+  EXPECT_EQ(run.sceneOrder().back(), 0);
+  EXPECT_EQ(run.sceneOrder().size(), 19u);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class CpTest : public ::testing::Test {
  protected:
   CpTest() {
     host.setEchoErrors(false);
+    config.familyMode = false;  // the plain rules: a tile opens its link at once
     game::registerMonetizationClasses(classes);
   }
 
@@ -60,7 +61,7 @@ class CpTest : public ::testing::Test {
   }
 
   void makeRuntime() {
-    rt = std::make_unique<Runtime>(host, classes);
+    rt = std::make_unique<Runtime>(host, classes, config);
     rt->setTextureStore(&textures);
     rt->trace().setSink([this](std::string_view line) { trace.push_back(nlohmann::json::parse(line)); });
   }
@@ -143,6 +144,7 @@ class CpTest : public ::testing::Test {
     return n;
   }
 
+  RuntimeConfig config;
   TempDir dir;
   HeadlessHost host;
   std::unique_ptr<CurlHttp> live;

@@ -5,6 +5,7 @@
 
 #include "monetization/cp_fixture.h"
 #include "platform/render/png_io.h"
+#include "platform/ui/parental_gate.h"
 #include "support/http_server.h"
 
 namespace lr::test {
@@ -170,6 +171,53 @@ TEST_F(CpLiveTest, TapBeforeTheLinkArrived) {
   tap(0);
   EXPECT_EQ(infoCount("link is " + kLinkOne), 1u);
   EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{kLinkOne}));
+}
+
+// In family mode a tap on a tile asks the parental gate first: a wrong answer, the close key
+// and the back key open nothing; the right answer opens the downloaded link, once.
+TEST_F(CpLiveTest, InFamilyModeATileOpensItsLinkOnlyPastTheGate) {
+  config.familyMode = true;
+  loadScenes({{cpManagerObject({cpEntry(url("one.txt"), url("status.txt"), url("tile.png"))}), cpTileObject(0, 0, 0)}});
+  ASSERT_TRUE(until([&] { return shown(0) && links()[0].Link == kLinkOne; }));
+  auto key = [&](int k) {
+    host.inputState().pointer = ParentalGate::keyRect(k).centre();
+    host.inputState().pointerDown = true;
+    frame();
+    host.inputState().pointerDown = false;
+    frame();
+  };
+  auto answer = [&](int n) {
+    for (const char digit : std::to_string(n)) key(digit - '0');
+    key(ParentalGate::kOk);
+  };
+  auto asked = [&] {
+    for (auto it = trace.rbegin(); it != trace.rend(); ++it)
+      if ((*it)["ev"] == "gate" && (*it)["op"] == "open") return (*it)["a"].get<int>() + (*it)["b"].get<int>();
+    return -1;
+  };
+
+  tap(0);
+  ASSERT_TRUE(rt->gate().isOpen());
+  answer(asked() + 1);
+  tap(0);
+  key(ParentalGate::kClose);
+  tap(0);
+  host.inputState().backDown = true;
+  frame();
+  host.inputState().backDown = false;
+  frame();
+  EXPECT_TRUE(host.openedUrls().empty());
+  tap(0);
+  answer(asked());
+  EXPECT_EQ(host.openedUrls(), (std::vector<std::string>{kLinkOne}));
+
+  std::vector<std::string> ops;
+  for (const auto& e : trace)
+    if (e["ev"] == "gate") {
+      ops.push_back(e["op"].get<std::string>());
+      EXPECT_EQ(e["url"], kLinkOne);
+    }
+  EXPECT_EQ(ops, (std::vector<std::string>{"open", "failed", "open", "closed", "open", "closed", "open", "passed"}));
 }
 
 }  // namespace

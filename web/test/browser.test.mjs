@@ -187,6 +187,62 @@ test('a touch on play reaches the loading scene', async () => {
   await ctx.close();
 });
 
+// The parental gate's keys, by the names the headless script uses: centres in design pixels
+// (origin bottom-left) of its pad (1 2 3 / 4 5 6 / 7 8 9 / delete 0 OK) and its close key.
+function gateKey(name) {
+  if (name === 'gate_close') return { x: 84, y: 556 };
+  const at = (column, row) => ({ x: 660 + 134 * column, y: 122 + 134 * row });
+  if (name === 'gate_delete') return at(0, 0);
+  if (name === 'gate_ok') return at(2, 0);
+  const digit = Number(name.slice('gate_key_'.length));
+  return digit === 0 ? at(1, 0) : at((digit - 1) % 3, 3 - Math.floor((digit - 1) / 3));
+}
+
+test('in family mode rate asks the parental gate: only the right answer opens the store page, once', async () => {
+  const { ctx, page, lines } = await open('?trace=1', { touch: true });
+  await untilTrace(lines, menuLanded, 20000);
+  const box = await page.locator('#game').boundingBox();
+  const tap = (design) => page.touchscreen.tap(box.x + (design.x / 1024) * box.width, box.y + ((640 - design.y) / 640) * box.height);
+  const gateLines = () => traceOf(lines).filter((e) => e.ev === 'gate');
+  const untilGate = async (n) => {
+    const end = Date.now() + 5000;
+    while (gateLines().length < n) {
+      assert.ok(Date.now() < end, `the gate's trace stopped at ${JSON.stringify(gateLines())}`);
+      await page.waitForTimeout(50);
+    }
+  };
+  const rate = await pagePoint(page, { x: -4.03, y: -1.77 });
+  const ask = async () => {
+    const n = gateLines().length;
+    await page.touchscreen.tap(rate.x, rate.y);
+    await untilGate(n + 1);
+    const asked = gateLines()[n];
+    assert.equal(asked.op, 'open');
+    return asked.a + asked.b;
+  };
+  const answer = async (sum) => {
+    for (const digit of String(sum)) {
+      await tap(gateKey(`gate_key_${digit}`));
+      await page.waitForTimeout(80);
+    }
+    await tap(gateKey('gate_ok'));
+  };
+
+  await answer(await ask() + 1);
+  await untilGate(2);
+  await ask();
+  await tap(gateKey('gate_close'));
+  await untilGate(4);
+  await answer(await ask());
+  await untilGate(6);
+  await page.waitForTimeout(300);
+  assert.deepEqual(gateLines().map((e) => e.op), ['open', 'failed', 'open', 'closed', 'open', 'passed']);
+  const opened = traceOf(lines).filter((e) => e.ev === 'open_url');
+  assert.equal(opened.length, 1);
+  assert.equal(opened[0].url, gateLines()[0].url);
+  await ctx.close();
+});
+
 test('Escape and the browser\'s back gesture are the back key', async () => {
   // The menu answers the back key with its exit dialog, turning its buttons off first.
   const dialog = (e) => e.ev === 'button' && e.object === 'play' && e.enabled === false;

@@ -21,6 +21,7 @@
 #include "hosts/headless/run_support.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/parental_gate.h"
 
 namespace lr {
 
@@ -45,10 +46,12 @@ struct SdlVideo {
   }
 };
 
-// Turns script commands into window events. Called after each step: commands whose time has
-// been reached are queued as events, which the next frame's pollEvents() reads, and the
-// release of a tap or key press is queued one frame after its press. Probes are not run in
-// the window (they need the headless runner's fixed frames to mean anything).
+// Turns script commands into window events. Called after each step with the step's time:
+// commands whose time has been reached are queued as events, which the next frame's
+// pollEvents() reads, and the release of a tap or key press is queued one frame after its
+// press. Script time is the steps' sum, which runs on while a full-screen ad or the parental
+// gate holds game time, as the headless runner's frames do. Probes are not run in the window
+// (they need the headless runner's fixed frames to mean anything).
 class ScriptFeeder {
  public:
   explicit ScriptFeeder(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {
@@ -56,10 +59,11 @@ class ScriptFeeder {
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
   }
 
-  void afterStep(Runtime& rt, DesktopHost& host) {
+  void afterStep(Runtime& rt, DesktopHost& host, double step) {
+    clock_ += step;
     if (std::exchange(releasePointer_, false)) host.pushPointer(pointer_, false);
     if (std::exchange(releaseBack_, false)) host.pushEscape(false);
-    for (; next_ < commands_.size() && commands_[next_].time <= rt.time(); ++next_) apply(commands_[next_], rt, host);
+    for (; next_ < commands_.size() && commands_[next_].time <= clock_ + 1e-9; ++next_) apply(commands_[next_], rt, host);
   }
 
  private:
@@ -81,10 +85,15 @@ class ScriptFeeder {
     }
   }
 
-  // Points the pointer at the command's world point or at the centre of the object's collider
-  // (its position when it has none; active objects first). A missing object is an error line.
+  // Points the pointer at the command's world point, a key of the open parental gate, or the
+  // centre of the object's collider (its position when it has none; active objects first). A
+  // missing object is an error line.
   bool aim(const ScriptCommand& c, Runtime& rt) {
     Vec3 world{};
+    if (const std::optional<int> key = ParentalGate::keyNamed(c.object); key && rt.gate().isOpen()) {
+      pointer_ = ParentalGate::keyRect(*key).centre();
+      return true;
+    }
     if (c.point) {
       world = {c.point->x, c.point->y, 0};
     } else {
@@ -106,6 +115,7 @@ class ScriptFeeder {
 
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
+  double clock_ = 0;
   Vec2 pointer_{};
   bool releasePointer_ = false, releaseBack_ = false;
 };
@@ -265,10 +275,11 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
       continue;
     }
     const int sceneBefore = rt.sceneIndex();
-    rt.step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
+    const auto step = static_cast<float>(std::min(elapsed, kMaxFrameTime));
+    rt.step(step);
     stats.frame(clock.peek() - host->lastPresentSeconds(), rt.sceneIndex() != sceneBefore);
     if (!rt.fatalError().empty()) return end(2);  // the runtime has logged it
-    script.afterStep(rt, *host);
+    script.afterStep(rt, *host, step);
     if (std::optional<int> code = player.afterFrame(rt)) return end(*code);
 
     for (; nextShot < shots.size() && shots[nextShot].time <= rt.time(); ++nextShot)

@@ -53,6 +53,7 @@ class HeadlessHost final : public Host {
   bool quitCalled() const { return quitCalled_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool fullScreen() const { return fullScreen_; }
+  bool soundsPaused() const { return soundsPaused_; }
   const std::vector<std::string>& infoLines() const { return info_; }
   const std::vector<std::string>& errorLines() const { return errors_; }
   // The pictures the runtime last asked to have ready (preparePictures).
@@ -69,6 +70,7 @@ class HeadlessHost final : public Host {
   void preparePictures(const std::vector<std::string>& paths) override { prepared_ = paths; }
   void playSound(unsigned, std::string_view, bool, float) override {}
   void stopSound(unsigned) override {}
+  void pauseSounds(bool paused) override { soundsPaused_ = paused; }
   std::optional<std::string> readPrefs() override { return prefsFile_ ? prefsFile_->read() : prefs_; }
   bool writePrefs(std::string_view contents) override;
   void preserveCorruptPrefs() override {
@@ -100,6 +102,7 @@ class HeadlessHost final : public Host {
   bool quitCalled_ = false;
   bool cursorVisible_ = true;
   bool fullScreen_ = false;
+  bool soundsPaused_ = false;
   bool echoErrors_ = true;
   bool capture_ = true;
   std::vector<std::string> info_;

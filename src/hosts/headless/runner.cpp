@@ -21,6 +21,7 @@
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/parental_gate.h"
 
 namespace lr {
 
@@ -270,17 +271,21 @@ GameObject* HeadlessRun::object(std::string_view name) const {
   return found;
 }
 
-// The command's point in design-size screen pixels: its world point, or the centre of the
-// object's collider (its position when it has none). A missing object is an error line, and
-// the command does nothing.
+// The command's point in design-size screen pixels: its world point, the centre of a key of
+// the open parental gate, or the centre of the object's collider (its position when it has
+// none). A missing object is an error line, and the command does nothing.
 std::optional<Vec2> HeadlessRun::screenPoint(const ScriptCommand& c) {
   Vec3 world{};
-  if (c.point) {
+  const std::optional<int> key = c.point ? std::nullopt : ParentalGate::keyNamed(c.object);
+  if (key && rt_.gate().isOpen()) {
+    return ParentalGate::keyRect(*key).centre();
+  } else if (c.point) {
     world = {c.point->x, c.point->y, 0};
   } else if (GameObject* o = object(c.object)) {
     world = o->collider ? o->transformPoint({o->collider->offset.x, o->collider->offset.y, 0}) : o->position();
   } else {
-    rt_.error("script line " + std::to_string(c.line) + ": no object named " + quoted(c.object));
+    rt_.error("script line " + std::to_string(c.line) + ": no object named " + quoted(c.object) +
+              (key ? " (the parental gate is not open)" : ""));
     return std::nullopt;
   }
   const Vec3 s = rt_.camera().WorldToScreenPoint(world);

@@ -8,9 +8,12 @@
 //   at 2.2 release         button up
 //   at 3 key back          back key down in that frame, up in the next
 //   at 4 probe laptop      writes the object's transform, activity, tint and sprite to the trace
+//   at 5 tap gate_ok       a key of the open parental gate (gate_key_0 ... gate_key_9,
+//                          gate_delete, gate_ok, gate_close), before any object of that name
 //
 // Object names are the rest of the line, so they may contain spaces. Each command runs in
-// the first frame whose game time is at least T; lines need not be in time order.
+// frame T x fps (frames count on while a full-screen ad or the parental gate holds game
+// time); lines need not be in time order.
 #pragma once
 
 #include <optional>

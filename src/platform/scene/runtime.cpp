@@ -6,6 +6,7 @@
 #include "platform/net/web_address.h"
 #include "platform/render/texture_store.h"
 #include "platform/scene/scene_file.h"
+#include "platform/ui/parental_gate.h"
 
 namespace lr {
 
@@ -35,6 +36,14 @@ Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
           w.z};
 }
 
+void Camera::placeOnScreen(DrawItem& item, Vec2 corner, Vec2 size) const {
+  const float unit = 2 * halfHeight / kDesignHeight;  // world units per pixel
+  const Vec3 o = ScreenToWorldPoint({corner.x, corner.y, 0});
+  item.origin = {o.x, o.y};
+  item.axisX = {size.x * unit, 0};
+  item.axisY = {0, size.y * unit};
+}
+
 // A collider's corners in world units (Runtime::quads_); complete before the constructor,
 // which destroys the member vector should it throw.
 struct Quad {
@@ -57,6 +66,12 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
     if (method.empty()) return;
     if (GameObject* obj = get(target)) callMethod(*obj, method, CallVia::Tween);
   });
+  gate_ = std::make_unique<ParentalGate>(
+      trace_, config_.seed ^ 0x9a7e5eedULL, [this](std::string_view url) { openAddress(url); },
+      [this](bool shown) {
+        coverScreen(shown);
+        holdSounds();
+      });
   current_ = this;
   for (const auto& hook : classes_.startupHooks()) startupHooks_.push_back([this, hook] { hook(*this); });
   slots_.push_back({});  // index 0 is never used, so a zero id means "none"
@@ -519,7 +534,8 @@ void Runtime::sweepTimers() {
 
 void Runtime::step(float dt) {
   ++frame_;
-  if (modal_) {
+  gate_->beginFrame(dt);
+  if (held()) {
     modalStep(dt);
     return;
   }
@@ -1000,30 +1016,47 @@ void Runtime::buildDrawList() {
   drawList_.items.clear();
   for (const DrawKey& k : drawKeys_) drawList_.items.push_back(items[k.index]);
   if (overlay_) overlay_->draw(drawList_.items, camera_);
+  gate_->draw(drawList_.items, camera_);
 }
 
 void Runtime::setModal(bool on) {
   if (on == modal_) return;
   modal_ = on;
   trace_.event("modal").boolean("on", on);
-  host_.pauseSounds(on);
+  holdSounds();
 }
 
-// A frame under a full-screen overlay: game time stands still and no scene phase runs; the
-// overlay gets the frame, the pointer and the top of the picture. Back-key presses are
-// swallowed so that none fires when the overlay goes.
+bool Runtime::held() const { return modal_ || gate_->isOpen(); }
+
+// Sounds hold while a full-screen ad or the gate holds the game, once however many do.
+void Runtime::holdSounds() {
+  if (held() == soundsHeld_) return;
+  soundsHeld_ = held();
+  host_.pauseSounds(soundsHeld_);
+}
+
+// A frame under a full-screen ad or the parental gate: game time stands still and no scene
+// phase runs; the overlay gets the frame, and the top layer (the gate when open, else the
+// overlay) the pointer. The back key closes the gate on its release and is otherwise
+// swallowed, so that none fires when the layer goes.
 void Runtime::modalStep(float dt) {
   dt_ = 0;
   trace_.setClock(time_, frame_);
   if (overlay_) overlay_->beginFrame(dt);
   input_ = host_.input();
+  const bool backReleased = prevBackDown_ && !input_.backDown;
   prevBackDown_ = input_.backDown;
   backUp_ = backDownEdge_ = false;
   const bool down = input_.pointerDown;
   const bool pressEdge = down && !prevPointerDown_, releaseEdge = !down && prevPointerDown_;
   prevPointerDown_ = down;
   if (pressEdge || releaseEdge) pressed_ = {};  // the scene's press does not outlive the overlay
-  if (overlay_) overlay_->pointer(input_.pointer, down, pressEdge, releaseEdge);
+  if (gate_->isOpen()) {
+    if (backReleased) gate_->back();
+    gate_->pointer(input_.pointer, down, pressEdge, releaseEdge);
+  } else if (overlay_) {
+    overlay_->pointer(input_.pointer, down, pressEdge, releaseEdge);
+  }
   if (host_.wantsFrame()) {
     buildDrawList();
     host_.present(drawList_);
@@ -1047,6 +1080,13 @@ void Runtime::OpenURL(std::string_view url) {
     error("openUrl: refused an address that is not http or https: " + std::string(url));
     return;
   }
+  if (config_.familyMode)
+    gate_->ask(url);
+  else
+    openAddress(url);
+}
+
+void Runtime::openAddress(std::string_view url) {
   trace_.event("open_url").str("url", url);
   host_.openUrl(url);
 }

@@ -14,6 +14,8 @@
 //   5. tweens advance; completions call their methods by name
 //   6. removed components and destroyed objects go; a requested scene load happens
 //   7. the draw list is built and presented
+// A frame held by a full-screen ad or the parental gate runs only the overlay's frame start,
+// the top layer's pointer and the drawing (modalStep); game time stands still.
 #pragma once
 
 #include <cstdint>
@@ -66,15 +68,20 @@ struct Camera {
   // Screen pixels (origin bottom-left) to world units; depth is ignored (orthographic).
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 WorldToScreenPoint(Vec3 world) const;
+  // Puts a draw item of a screen layer on the screen: its origin at `corner` (design-size
+  // pixels, origin bottom-left; a text's anchor), its axes `size` pixels long (a text's
+  // glyph height on both).
+  void placeOnScreen(DrawItem& item, Vec2 corner, Vec2 size) const;
 };
 
 class SceneLoader;
 class TextureStore;
+class ParentalGate;
 
 // A layer above the scene, run by the platform rather than by scene objects (the ad networks'
 // banners and full-screen ads). It hears the start of every frame, even while game time
 // stands still; its draw items go after the scene's. While the runtime is modal the overlay
-// alone gets the pointer.
+// alone gets the pointer, unless the parental gate (the layer above it) is open.
 class Overlay {
  public:
   virtual ~Overlay() = default;
@@ -215,7 +222,11 @@ class Runtime {
   // --- platform ---
   void info(std::string_view line);
   void error(std::string_view line);
+  // Opens an http or https address in the browser or store; in family mode only once a
+  // grown-up has answered the parental gate.
   void OpenURL(std::string_view url);
+  ParentalGate& gate() { return *gate_; }
+  const ParentalGate& gate() const { return *gate_; }
   void Quit();
   bool quitRequested() const { return quit_; }
   Reachability internetReachability();
@@ -231,7 +242,9 @@ class Runtime {
   const DrawList& drawList() const { return drawList_; }
 
   // The overlay (null for none). While modal - a full-screen ad shows - game time, the
-  // scene's frame and the sounds pause and the pointer goes to the overlay only.
+  // scene's frame and the sounds pause and the pointer goes to the overlay only. The
+  // parental gate holds the game the same way, above the overlay, and takes the pointer
+  // and the back key from it while open.
   void setOverlay(Overlay* overlay) { overlay_ = overlay; }
   Overlay* overlay() const { return overlay_; }
   void setModal(bool on);
@@ -279,6 +292,9 @@ class Runtime {
   void endOfFrame();
   void buildDrawList();
   void modalStep(float dt);
+  bool held() const;
+  void holdSounds();
+  void openAddress(std::string_view url);
   void destroyNow(GameObject& obj);
   void processDestroys();
   void compactBehaviours();
@@ -368,6 +384,8 @@ class Runtime {
   unsigned nextTexture_ = 1;
   Overlay* overlay_ = nullptr;
   bool modal_ = false;
+  bool soundsHeld_ = false;
+  std::unique_ptr<ParentalGate> gate_;
   int covers_ = 0;
   bool pressMissed_ = false;
   DrawList drawList_;

@@ -97,14 +97,18 @@ struct ScriptedCase {
   const char* untilTime;
   std::vector<int> scenes;    // scene indexes in the order they opened
   bool dialogMovesIn;         // a move of the exit dialog "d" was asked for
+  std::vector<std::string> gate;  // the parental gate's "op" lines
 };
 
 TEST(Window, ScriptedInputTakesTheWindowsInputPath) {
   if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const ScriptedCase cases[] = {
-      {"tap play after the menu's entrance", "at 4.5 tap play\n", "6", {0, 9}, false},
-      {"Escape opens the exit dialog", "at 1.0 key back\n", "2", {0}, true},
-      {"no input", "", "1", {0}, false},
+      {"tap play after the menu's entrance", "at 4.5 tap play\n", "6", {0, 9}, false, {}},
+      {"Escape opens the exit dialog", "at 1.0 key back\n", "2", {0}, true, {}},
+      {"no input", "", "1", {0}, false, {}},
+      // The script runs on while the gate holds game time; Escape closes the gate only.
+      {"rate asks the parental gate, a key types, Escape closes it",
+       "at 4 tap rate\nat 4.5 tap gate_key_1\nat 4.6 key back\n", "5", {0}, false, {"open", "closed"}},
   };
   for (const ScriptedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,13 +118,16 @@ TEST(Window, ScriptedInputTakesTheWindowsInputPath) {
                            {"--script", dir.write("script.txt", c.script), "--trace", trace, "--until-time", c.untilTime});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<int> scenes;
+    std::vector<std::string> gate;
     bool dialogMoves = false;
     for (const nlohmann::json& j : readTrace(trace)) {
       if (j["ev"] == "scene") scenes.push_back(j["index"].get<int>());
+      if (j["ev"] == "gate") gate.push_back(j["op"].get<std::string>());
       dialogMoves |= j["ev"] == "tween" && j.value("object", "") == "d" && j.value("op", "") == "request";
     }
     EXPECT_EQ(scenes, c.scenes);
     EXPECT_EQ(dialogMoves, c.dialogMovesIn);
+    EXPECT_EQ(gate, c.gate);
   }
 }
 

@@ -6,11 +6,17 @@
 namespace lr {
 namespace {
 
+RuntimeConfig plainRules() {
+  RuntimeConfig c;
+  c.familyMode = false;  // addresses open without the parental gate
+  return c;
+}
+
 struct HostFixture : ::testing::Test {
   HostFixture() { host.setEchoErrors(false); }
   HeadlessHost host;
   ClassRegistry classes;
-  Runtime rt{host, classes};
+  Runtime rt{host, classes, plainRules()};
 };
 
 TEST_F(HostFixture, HttpRepliesComeFromTheTableOnTheNextFrame) {
