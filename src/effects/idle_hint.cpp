@@ -54,12 +54,6 @@ void IdleHint::start() {
   hideHand();
 }
 
-bool IdleHint::answersTouch(const GameObject& o) const {
-  if (o.tapButton) return o.tapButton->enabled();
-  if (o.button) return o.button->interactable();
-  return rt().takesTouch(o);
-}
-
 bool IdleHint::shown(const GameObject& o) const {
   if (!o.activeInHierarchy() || shrunk(o)) return false;
   if (o.sprite && (!o.sprite->enabled || o.sprite->color.a <= 0.5f)) return false;
@@ -71,7 +65,7 @@ bool IdleHint::shown(const GameObject& o) const {
 
 bool IdleHint::usable(size_t i) const {
   const GameObject* f = rt().get(from[i].id);
-  if (!f || f->destroyed() || !answersTouch(*f) || !shown(*f)) return false;
+  if (!f || f->destroyed() || !rt().takesTouch(*f) || !shown(*f)) return false;
   if (!isDrag(i)) return true;
   const GameObject* t = rt().get(to[i].id);
   return t && !t->destroyed() && t->activeInHierarchy() && !shrunk(*t);

@@ -42,7 +42,6 @@ class IdleHint : public Behaviour {
   int nextStep() const;
   bool isDrag(size_t i) const { return i < to.size() && to[i]; }
   void show(size_t i);
-  bool answersTouch(const GameObject& o) const;
   bool shown(const GameObject& o) const;
   void place(float t);
   void hideHand();

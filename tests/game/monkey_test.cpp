@@ -228,7 +228,7 @@ TEST_P(Storm, RandomPlayLeavesEveryScenePlayable) {
 INSTANTIATE_TEST_SUITE_P(Monkey, Storm, ::testing::Range(0, kShards));
 
 TEST(MonkeyPlayer, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
-  const std::vector<std::string> args = {"--monkey", "--scene", "2", "--until-time", "30"};
+  const std::vector<std::string> args = {"--monkey", "--scene", "2", "--until-time", "60"};
   auto withSeed = [&](const char* seed) {
     game::resetProcessState();
     std::vector<std::string> a = args;

@@ -41,7 +41,9 @@ class PressAreas {
  public:
   void check(Runtime& rt, bool activeOnly) {
     rt.forEachObject([&](GameObject& o) {
-      if (!rt.takesTouch(o) || (activeOnly && !o.activeInHierarchy())) return;
+      // Buttons count whether enabled yet or not: each is measured as the scene file has it.
+      const bool answers = o.tapButton || o.button || rt.takesTouch(o);
+      if (!answers || (activeOnly && !o.activeInHierarchy())) return;
       const std::string who = rt.sceneName() + "/" + o.name();
       if (!o.collider) {
         if (failed_.insert(who).second) ADD_FAILURE() << who << " takes a touch but has no collider";

@@ -1,9 +1,9 @@
 // A child who does not know the game reaches its end: the random player, from the menu,
 // seeds 1 to 100, each given 1,800 s of game time. At least 95 of them reach the finish
-// screen, the median within 1,250 s (a seed that never gets there counts as the slowest),
+// screen, the median under 900 s (a seed that never gets there counts as the slowest),
 // and no run ever passes the parental gate. The seeds are split over five test cases so
 // that CTest runs them side by side; each holds its twenty seeds to the share of the whole
-// (at most one that does not finish, so 95 of 100 at least; a median within 1,250 s) and
+// (at most one that does not finish, so 95 of 100 at least; a median under 900 s) and
 // prints its figures: how many finished, the median and the worst time.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace lr {
 namespace {
 
 constexpr int kSeeds = 100, kShards = 5;
-constexpr double kLimit = 1800, kMedianBound = 1250;
+constexpr double kLimit = 1800, kMedianBound = 900;
 constexpr int kMustReach = 95;
 constexpr int kFinish = 8;
 

@@ -701,7 +701,7 @@ GameObject* Runtime::exactHit(Vec3 world) const {
   GameObject* best = nullptr;
   for (const Slot& sl : slots_) {
     GameObject* o = sl.obj.get();
-    if (!o || !collidable(*o)) continue;
+    if (!o || !collidable(*o) || pictureHidden(*o)) continue;
     const Vec3 local = o->inverseTransformPoint(world);
     const BoxCollider& c = *o->collider;
     if (std::fabs(local.x - c.offset.x) > c.size.x / 2 || std::fabs(local.y - c.offset.y) > c.size.y / 2) continue;
@@ -713,15 +713,17 @@ GameObject* Runtime::exactHit(Vec3 world) const {
 // The topmost collider under the point when it answers a press; otherwise the nearest
 // centre among the things that answer whose press area holds the point and that are drawn
 // above the collider hit (a panel keeps the buttons under it); otherwise that collider.
+// An object whose picture is hidden is passed over: what the child cannot see does not take
+// the press from what it can see.
 GameObject* Runtime::hitTest(Vec3 world) const {
   GameObject* exact = exactHit(world);
-  if (exact && answersPress(*exact)) return exact;
+  if (exact && takesTouch(*exact)) return exact;
   const Vec2 p{world.x, world.y};
   GameObject* best = nullptr;
   float bestDistance = 0;
   for (const Slot& sl : slots_) {
     GameObject* o = sl.obj.get();
-    if (!o || !collidable(*o) || !answersPress(*o) || (exact && !drawnAbove(*o, *exact))) continue;
+    if (!o || !collidable(*o) || pictureHidden(*o) || !takesTouch(*o) || (exact && !drawnAbove(*o, *exact))) continue;
     const PressArea area = pressArea(*o);
     if (!area.contains(p)) continue;
     const Vec2 d = p - area.center;
@@ -747,11 +749,19 @@ PressArea Runtime::pressArea(const GameObject& obj) const {
   return {(lo + hi) * 0.5f, size};
 }
 
-bool Runtime::answersPress(const GameObject& obj) const {
+bool Runtime::takesTouch(const GameObject& obj) const {
   if (obj.tapButton && obj.tapButton->enabled()) return true;
   if (obj.button && obj.button->interactable()) return true;
   for (const auto& c : obj.components_)
     if (!c->removed_ && c->takesPointer()) return true;
+  return false;
+}
+
+// A sprite or UI image that is switched off or fully transparent; an object without a
+// picture (a pure hit box) is never hidden.
+bool Runtime::pictureHidden(const GameObject& obj) {
+  if (obj.sprite) return !obj.sprite->enabled || obj.sprite->color.a <= 0;
+  if (obj.image) return !obj.image->enabled() || obj.image->color.a <= 0;
   return false;
 }
 
@@ -802,13 +812,6 @@ void Runtime::pointerPhase() {
     }
   }
   if (releaseEdge) pressed_ = {};
-}
-
-bool Runtime::takesTouch(const GameObject& obj) const {
-  if (obj.tapButton || obj.button) return true;
-  for (const auto& c : obj.components_)
-    if (!c->removed_ && c->takesPointer()) return true;
-  return false;
 }
 
 void Runtime::fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg,

@@ -200,12 +200,15 @@ class Runtime {
   bool backKeyUp() const { return backUp_; }
   bool backKeyDown() const { return backDownEdge_; }
   bool cursorVisible() const { return cursorVisible_; }
-  // Whether a press lands on something that answers it: a tap button, a UI button or a
-  // component that takes the pointer (drag components).
+  // Whether the object answers a press: an enabled tap button, an interactable UI button or
+  // a component that takes the pointer (drag components). A press on anything else (a
+  // disabled button too) is a miss.
   bool takesTouch(const GameObject& obj) const;
   // Where a press lands (null for nothing): the topmost collider under the point, or, when
   // that one does not answer a press, the nearest thing that answers whose press area holds
-  // the point and that is drawn above it. Presses and the releases that make taps use it.
+  // the point and that is drawn above it. Objects whose own picture is hidden (sprite or UI
+  // image off or fully transparent) are passed over; pure hit boxes are not. Presses and the
+  // releases that make taps use it.
   GameObject* pressTarget(Vec3 world) const { return hitTest(world); }
   // The area, world units, in which a press reaches `obj` when it answers a press: its
   // collider's world box, grown to at least kMinPressSize a side or to the press area the
@@ -307,8 +310,7 @@ class Runtime {
   void physicsStep();
   GameObject* hitTest(Vec3 world) const;
   GameObject* exactHit(Vec3 world) const;
-  // An enabled tap button, an interactable UI button or a component that takes the pointer.
-  bool answersPress(const GameObject& obj) const;
+  static bool pictureHidden(const GameObject& obj);
   static bool drawnAbove(const GameObject& a, const GameObject& b);
   void fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg, const std::string& arg);
 

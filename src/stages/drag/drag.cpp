@@ -113,6 +113,7 @@ bool DragBase::placeSpritesCore(std::string_view first_object, std::string_view 
   star.setPosition(slot.position());
   star.mustParticles().Play();
   setAlpha(part, 0);
+  part.mustCollider().enabled = false;  // the fitted part is gone from view; nothing of it is left to touch
   setAlpha(slot, 1);
   gameObject().mustSprite().setSortingOrder(0);
   return true;

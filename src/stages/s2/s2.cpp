@@ -133,7 +133,13 @@ void s2::b1p() {
 }
 void s2::step2() { makeDraggable(t1); }
 
-void s2::step3() { slideIn(b2, "step02"); }
+// The duster has gone with the last of the dust: the cleared layer keeps no collider over the
+// stains, and the stains, hidden under the dust until now, take their colliders (off in the scene).
+void s2::step3() {
+  find("dust").mustCollider().enabled = false;
+  for (const char* spot : {"z1", "z2", "z3"}) find(spot).mustCollider().enabled = true;
+  slideIn(b2, "step02");
+}
 void s2::step02() { ready(b2); }
 void s2::b2p() {
   buttonsOff();
@@ -158,9 +164,18 @@ void s2::b4p() {
   buttonsOff();
   tapped(b4, t4, "step8");
 }
-void s2::step8() { makeDraggable(t4); }
+// The cloth's contact box over the laptop is off in the scene until the cloth is in use, so that
+// no invisible box lies over the stains and wet spots of the tasks before.
+void s2::step8() {
+  find("lcollider").mustCollider().enabled = true;
+  makeDraggable(t4);
+}
 
-void s2::step9() { StageCompleteSequence(*this, 4.1f, -2.14f); }
+// The cloth has gone: its contact box over the laptop goes off again.
+void s2::step9() {
+  find("lcollider").mustCollider().enabled = false;
+  StageCompleteSequence(*this, 4.1f, -2.14f);
+}
 
 // ---------------------------------------------------------------- cleaning and drying
 

@@ -356,6 +356,67 @@ TEST_F(RuntimeTest, PressMarginsReachSmallButtonsButNotThroughWhatCoversThem) {
   EXPECT_EQ(rt->pressArea(wide).size, (Vec2{2, kMinPressSize}));
 }
 
+// What the child cannot see takes no press: a fully transparent or switched-off picture above
+// a button lets the press through to it, a hidden button does not answer; a pure hit box (no
+// picture at all) still does. A press on a disabled button is a miss, as on scenery.
+TEST_F(RuntimeTest, HiddenPicturesTakeNoPressAndADisabledButtonIsAMiss) {
+  auto button = [&](const std::string& name, Vec3 at, bool picture) -> GameObject& {
+    GameObject& target = rt->createObject(name + "-target");
+    recorder(target, name);
+    GameObject& b = box(name, at, {0.6f, 0.6f});
+    if (picture) {
+      b.sprite = std::make_unique<SpriteRenderer>();
+      b.sprite->sortingOrder = 10;
+    }
+    b.tapButton = std::make_unique<TapButton>();
+    b.tapButton->owner = &b;
+    b.tapButton->target.id = target.id();
+    b.tapButton->method = "ping";
+    return b;
+  };
+  button("seen", {0, 0, 0}, true);
+  GameObject& cover = box("cover", {0, 0, 0}, {3, 3});  // a faded layer drawn above "seen"
+  cover.sprite = std::make_unique<SpriteRenderer>();
+  cover.sprite->sortingOrder = 20;
+  GameObject& hidden = button("hidden", {4, 0, 0}, true);
+  button("hitbox", {-4, 0, 0}, false);
+  frames(1);
+  struct Press {
+    std::string who;
+    bool missed = false;
+  };
+  auto tap = [&](Vec3 at) {
+    takeLog();
+    pointer(at, true);
+    frames(1);
+    Press p;
+    p.missed = rt->pressMissed();
+    pointer(at, false);
+    frames(1);
+    for (const auto& e : takeLog())
+      if (e.size() > 5 && e.compare(e.size() - 5, 5, ".ping") == 0) p.who += e.substr(0, e.size() - 5);
+    return p;
+  };
+  EXPECT_EQ(tap({0, 0, 0}).who, "");  // the layer is seen: it covers the button
+  cover.sprite->color.a = 0;
+  EXPECT_EQ(tap({0, 0, 0}).who, "seen");
+  cover.sprite->color.a = 1;
+  cover.sprite->enabled = false;
+  EXPECT_EQ(tap({0.5f, 0, 0}).who, "seen");  // in the button's margin, through the layer
+  hidden.sprite->color.a = 0;
+  const Press onHidden = tap({4, 0, 0});
+  EXPECT_EQ(onHidden.who, "");
+  EXPECT_TRUE(onHidden.missed);
+  EXPECT_EQ(tap({-4, 0, 0}).who, "hitbox");
+  hidden.sprite->color.a = 1;
+  EXPECT_FALSE(tap({4, 0, 0}).missed);
+  hidden.tapButton->setEnabled(false);
+  const Press onDisabled = tap({4, 0, 0});
+  EXPECT_EQ(onDisabled.who, "");
+  EXPECT_TRUE(onDisabled.missed);
+  EXPECT_FALSE(rt->takesTouch(hidden));
+}
+
 TEST_F(RuntimeTest, TriggersReportOncePerFixedStepOfTwoHundredthsOfASecond) {
   GameObject& sensor = box("sensor", {0, 0, 0});
   sensor.collider->isTrigger = true;

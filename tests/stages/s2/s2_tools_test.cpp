@@ -9,6 +9,7 @@
 #include "stages/s2/s2_walk.h"
 #include "support/game_run.h"
 #include "support/stage_run.h"
+#include "support/stage_scene.h"
 
 namespace lr::test {
 namespace {
@@ -221,6 +222,38 @@ TEST_P(RubbingGate, OnlyJ1DecidesWhenTheShinesStopRising) {
 
 INSTANTIATE_TEST_SUITE_P(J1, RubbingGate, testing::Values(GateCase{0, true}, GateCase{0.5, false}),
                          [](const auto& p) { return p.param.completes ? "Dark" : "HalfLit"; });
+
+// A sensor that could touch two spots in one physics step would start two steps at once; the
+// second finds the tool's drag component gone and its spot never shrinks, so the stage never
+// ends. The spots stand far enough apart that neither sensor reaches two of them.
+class Stage2Scene : public StageScene {
+ protected:
+  void SetUp() override { load("s2"); }
+};
+
+TEST_F(Stage2Scene, NoSensorReachesTwoSpotsAtOnce) {
+  struct Box {
+    Vec2 center, size;
+  };
+  auto box = [&](std::string_view name) {
+    const GameObject& o = obj(name);
+    const Vec3 p = o.position(), s = o.localScale();
+    return Box{{p.x + o.collider->offset.x * s.x, p.y + o.collider->offset.y * s.y},
+               {o.collider->size.x * s.x, o.collider->size.y * s.y}};
+  };
+  const std::pair<const char*, std::vector<const char*>> sensors[] = {{"scollider", {"z1", "z2", "z3"}},
+                                                                      {"dcollider", {"d11", "d22", "d33"}}};
+  for (const auto& [sensor, spots] : sensors) {
+    const Vec2 reach = box(sensor).size;
+    for (size_t i = 0; i < spots.size(); ++i)
+      for (size_t j = i + 1; j < spots.size(); ++j) {
+        const Box a = box(spots[i]), b = box(spots[j]);
+        const float gapX = std::fabs(a.center.x - b.center.x) - (a.size.x + b.size.x) / 2;
+        const float gapY = std::fabs(a.center.y - b.center.y) - (a.size.y + b.size.y) / 2;
+        EXPECT_TRUE(gapX >= reach.x || gapY >= reach.y) << sensor << " reaches " << spots[i] << " and " << spots[j];
+      }
+  }
+}
 
 }  // namespace
 }  // namespace lr::test

@@ -237,6 +237,7 @@ TEST_P(Stage4Slot, SnapsOnlyStrictlyInsideTheSquare) {
   EXPECT_EQ(part.getComponent<game::s4_drag>() == nullptr, c.snaps);
   EXPECT_EQ(callsOf("move"), c.snaps ? 1 : 0);
   EXPECT_EQ(obj("t1a").mustSprite().color.a, c.snaps ? 1 : 0.6f);
+  EXPECT_EQ(part.mustCollider().enabled, !c.snaps);  // the fitted part, hidden, leaves nothing to aim at
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Stage4Slot, ::testing::ValuesIn(kSlotBounds), slotCaseName);
