@@ -141,7 +141,8 @@ TEST(RunnerBinary, StartSceneIsChosenByIndex) {
 TEST(RunnerBinary, ErrorsExitWithAMessage) {
   test::TempDir dir;
   const std::string script = dir.write("bad.txt", "# two good lines, then a bad one\nat 1 tap box\nat 2 jump box\n");
-  const std::string nul = dir.write("nul.txt", std::string("at 1 ju\0mp\x01 box\n", 19));
+  static constexpr char kNulLine[] = "at 1 ju\0mp\x01 box\n";
+  const std::string nul = dir.write("nul.txt", std::string(kNulLine, sizeof kNulLine - 1));
   const std::string fifo = dir.path("fifo.txt");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
