@@ -133,15 +133,6 @@ struct StormResult {
   std::vector<std::string> errors;
 };
 
-const ClassRegistry& classes() {
-  static const ClassRegistry registry = [] {
-    ClassRegistry r;
-    game::registerGameClasses(r);
-    return r;
-  }();
-  return registry;
-}
-
 int sceneCount() {
   static const int n = static_cast<int>(SceneLoader::loadBuildList(RunnerOptions{}.assetsDir).size());
   return n;
@@ -161,7 +152,7 @@ StormResult play(uint64_t seed, int scene, double storm) {
   o.trace = dir.path("trace.jsonl");
   StormThenHome player(seed, storm);
   StormResult r;
-  r.exitCode = runHeadless(o, classes(), &player);
+  r.exitCode = runHeadless(o, test::gameClasses(), &player);
   r.home = player.home;
   r.walkedThrough = player.walkedThrough;
   r.walkthrough = player.walkthrough;

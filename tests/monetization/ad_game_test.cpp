@@ -112,15 +112,6 @@ TEST(AdGame, AnUnreadableSettingsFileStopsTheRunBeforeItStarts) {
 
 // ---------------------------------------------------------------- what is on screen
 
-const ClassRegistry& gameClasses() {
-  static const ClassRegistry registry = [] {
-    ClassRegistry r;
-    game::registerGameClasses(r);
-    return r;
-  }();
-  return registry;
-}
-
 // After every frame, the ad creatives the overlay draws for it, counted per scene; the
 // autoplayer plays when there is one.
 class AdWatcher final : public InputDriver {
@@ -173,7 +164,7 @@ TEST(AdGame, InFamilyModeNoFrameOfTheWalkthroughDrawsTwoAds) {
     RunnerOptions o = options(family);
     o.untilTime = 600;
     AdWatcher watcher(true);
-    ASSERT_EQ(runHeadless(o, gameClasses(), &watcher), 0);
+    ASSERT_EQ(runHeadless(o, test::gameClasses(), &watcher), 0);
     ASSERT_EQ(watcher.peaks.size(), 10u) << "every scene";
     for (const auto& [scene, peak] : watcher.peaks)
       EXPECT_EQ(peak, family || scene != 9 ? 1 : 3) << "scene " << scene;
@@ -190,7 +181,7 @@ TEST(AdGame, InFamilyModeTheBannerYieldsToThePrivacyPanel) {
     o.untilTime = 4;
     o.script = dir.write("policy.txt", "at 1.5 tap PrivacyPolicies\nat 3 tap CloseBtns\n");
     AdWatcher watcher(false);
-    ASSERT_EQ(runHeadless(o, gameClasses(), &watcher), 0);
+    ASSERT_EQ(runHeadless(o, test::gameClasses(), &watcher), 0);
     EXPECT_GT(watcher.coveredFrames, 60);
     EXPECT_EQ(watcher.coveredPeak, family ? 0 : 1);
     ASSERT_FALSE(watcher.afterCover.empty());
