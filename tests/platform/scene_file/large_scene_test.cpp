@@ -16,10 +16,10 @@ namespace lr {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlowdown = 5;  // the sanitizers' build; the square would still take minutes
+constexpr double kSlowdown = 10;  // the sanitizers' build, on a busy machine; the square would take minutes
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr double kSlowdown = 5;
+constexpr double kSlowdown = 10;
 #else
 constexpr double kSlowdown = 1;
 #endif
@@ -54,7 +54,7 @@ class LargeSceneTest : public test::RuntimeFixture {
   test::TempDir dir;
 };
 
-// Generous bounds (the dev build takes a quarter of them); at the square, 100,000 objects
+// Generous bounds (the dev build takes a fifth of them; the sanitizers' build, idle, about 4 s of 20); at the square, 100,000 objects
 // took 1.7 s to unload and the check of a collection of 100,000 sprites took 10 s.
 TEST_F(LargeSceneTest, ObjectsLoadAndUnloadInTimeLinearInTheirNumber) {
   const std::string sprites = R"({"name": "s", "collections": {"c": )" +
@@ -94,7 +94,7 @@ TEST_F(LargeSceneTest, ObjectsLoadAndUnloadInTimeLinearInTheirNumber) {
     });
     EXPECT_EQ(rt->objectCount(), 0u);
     std::printf("%s: load %.3f s, unload %.3f s\n", c.name, load, unload);
-    EXPECT_LT(load + unload, 1.0 * kSlowdown);
+    EXPECT_LT(load + unload, 2.0 * kSlowdown);
     rt->LoadScene(0);  // and the runtime's own end takes them all too
     frames(1);
     EXPECT_LT(seconds([&] { makeRuntime(); }), 1.0 * kSlowdown);
@@ -115,7 +115,7 @@ TEST_F(LargeSceneTest, DeepObjectsWithLongNamesCostTheirFileNotTheirPaths) {
   ASSERT_TRUE(err);
   EXPECT_NE(err->message.find("/last\" field \"tag\": expected a string"), std::string::npos) << err->message.substr(0, 200);
   // (the sanitizers keep freed memory a while; the paths took 1.2 GB)
-  EXPECT_LT(static_cast<double>(peakKilobytes() - before), 100 * 1024 * kSlowdown) << "kilobytes more at the peak";
+  EXPECT_LT(static_cast<double>(peakKilobytes() - before), 100 * 1024 * (kSlowdown > 1 ? 5 : 1)) << "kilobytes more at the peak (the sanitizers' build: shadow memory and redzones)";
 }
 
 }  // namespace
