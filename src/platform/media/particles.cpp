@@ -70,4 +70,30 @@ void ParticleSystem::simulate(float dt, Random& rng) {
   for (Particle& p : particles_) p.color.a = std::clamp(1.0f - p.age / p.lifetime, 0.0f, 1.0f);
 }
 
+void ParticleSystem::drawItems(const GameObject& obj, std::vector<DrawItem>& out) const {
+  for (const Particle& p : particles_) {
+    DrawItem it;
+    it.kind = DrawKind::Particle;
+    const float h = p.size / 2;
+    it.origin = {p.position.x - h, p.position.y - h};
+    it.axisX = {p.size, 0};
+    it.axisY = {0, p.size};
+    if (p.rotation != 0) {
+      // Turned about the particle's centre.
+      const float c = std::cos(p.rotation * kDegToRad), s = std::sin(p.rotation * kDegToRad);
+      it.axisX = {p.size * c, p.size * s};
+      it.axisY = {-p.size * s, p.size * c};
+      it.origin = {p.position.x - h * (c - s), p.position.y - h * (s + c)};
+    }
+    if (!image.empty()) it.image = &image;
+    it.tint = p.color;
+    it.shapeColor = {1, 1, 1, 1};
+    it.shape = 2;
+    it.sortingOrder = sortingOrder;
+    it.z = p.position.z;
+    it.order = obj.order();
+    out.push_back(it);
+  }
+}
+
 }  // namespace lr

@@ -13,6 +13,7 @@
 namespace lr {
 
 class GameObject;
+struct DrawItem;
 
 struct Particle {
   Vec3 position;
@@ -52,6 +53,8 @@ class ParticleSystem {
   bool isEmitting() const { return emitting_; }
   bool isPlaying() const { return emitting_ || !particles_.empty(); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // Its particles' draw items, appended to `out`; `obj` owns it.
+  void drawItems(const GameObject& obj, std::vector<DrawItem>& out) const;
 
   // Advanced by the runtime once per frame.
   void simulate(float dt, Random& rng);

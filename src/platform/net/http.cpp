@@ -18,13 +18,7 @@ void Http::deliver() {
     auto it = pending_.find(rep.id);
     if (it == pending_.end()) continue;
     HttpResponse& r = *it->second;
-    r.networkError = rep.networkError;
-    r.status = rep.status;
-    r.error = std::move(rep.error);
-    r.body = std::move(rep.body);
-    r.width = rep.width;
-    r.height = rep.height;
-    r.rgba = std::move(rep.rgba);
+    static_cast<HttpReply&>(r) = std::move(rep);
     r.done = true;
     pending_.erase(it);
   }

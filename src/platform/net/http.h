@@ -18,14 +18,9 @@
 
 namespace lr {
 
-struct HttpResponse {
+// The host's reply as it came (HttpReply's fields), marked done once delivered.
+struct HttpResponse : HttpReply {
   bool done = false;
-  bool networkError = false;
-  int status = 0;
-  std::string error;
-  std::string body;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
 
   // An answer with a 2xx status. Anything else - no answer, an error status, a body over a
   // limit or a picture that does not decode - is a failed download, whose body is not used.

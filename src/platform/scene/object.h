@@ -11,18 +11,9 @@
 
 #include "platform/core/lookup_error.h"
 #include "platform/core/math.h"
-#include "platform/media/audio.h"
-#include "platform/media/particles.h"
-#include "platform/render/material.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/collider.h"
 #include "platform/scene/object_id.h"
-#include "platform/sprite/animator.h"
-#include "platform/sprite/sprite.h"
-#include "platform/sprite/tap_button.h"
-#include "platform/sprite/text_mesh.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image.h"
+#include "platform/scene/parts.h"
 
 namespace lr {
 
@@ -41,6 +32,10 @@ struct Affine2 {
   static Affine2 local(Vec3 pos, float rotZ, Vec3 scale);
 };
 
+// Sets a draw item's quad: a `size` rectangle about `pivot` (fractions of the size) carried
+// by `world`, at its depth, drawn as of creation `order`.
+void placeQuad(DrawItem& it, const Affine2& world, Vec2 size, Vec2 pivot, uint64_t order);
+
 // The part of an object that tweens read and write every frame, kept apart in a dense pool
 // so that thousands of running tweens walk compact memory instead of whole objects.
 struct ObjectCore {
@@ -54,7 +49,7 @@ struct ObjectCore {
   GameObject* parent = nullptr;
 };
 
-class GameObject {
+class GameObject : public Parts {
  public:
   // `rt` may be null for objects used outside a runtime (tests, benchmarks).
   GameObject(Runtime* rt, ObjectId id, std::string name);
@@ -108,18 +103,7 @@ class GameObject {
   GameObject& child(std::string_view name) const;      // throws LookupError
   GameObject& childAt(size_t i) const;                  // throws LookupError
 
-  // Built-in parts; null when the object has none. The `must` forms throw LookupError.
-  std::unique_ptr<SpriteRenderer> sprite;
-  std::unique_ptr<BoxCollider> collider;
-  std::unique_ptr<AudioSource> audio;
-  std::unique_ptr<ParticleSystem> particles;
-  std::unique_ptr<SpriteAnimator> animator;
-  std::unique_ptr<TapButton> tapButton;
-  std::unique_ptr<TextMesh> text;
-  std::unique_ptr<UiImage> image;
-  std::unique_ptr<UiButton> button;
-  Material* material = nullptr;  // shared, owned by the scene
-
+  // Built-in parts (the Parts block, null when the object has none); these throw LookupError.
   SpriteRenderer& mustSprite() const { return must(sprite, "SpriteRenderer"); }
   BoxCollider& mustCollider() const { return must(collider, "BoxCollider"); }
   AudioSource& mustAudio() const { return must(audio, "AudioSource"); }

@@ -805,27 +805,24 @@ void Runtime::pointerPhase() {
     send(*held, 2);
     // A tap: the release lands on the object that got the press.
     if (!held->destroyPending_ && hitTest(pointerWorld()) == held) {
-      if (held->tapButton && held->tapButton->enabled()) fireButton(*held, held->tapButton->target, held->tapButton->method,
-                                                                   held->tapButton->hasArgument, held->tapButton->argument);
-      if (held->button && held->button->interactable()) fireButton(*held, held->button->target, held->button->method,
-                                                                   held->button->hasArgument, held->button->argument);
+      if (held->tapButton && held->tapButton->enabled()) fireButton(*held, *held->tapButton);
+      if (held->button && held->button->interactable()) fireButton(*held, *held->button);
     }
   }
   if (releaseEdge) pressed_ = {};
 }
 
-void Runtime::fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg,
-                         const std::string& arg) {
-  if (method.empty()) return;
-  GameObject* t = target ? get(target.id) : &self;
+void Runtime::fireButton(GameObject& self, const ClickBinding& click) {
+  if (click.method.empty()) return;
+  GameObject* t = click.target ? get(click.target.id) : &self;
   if (!t || t->destroyPending_) {
     error("object not found: (tap target of " + self.name_ + ")");
     return;
   }
-  if (hasArg)
-    callMethod(*t, method, arg, CallVia::Tap);
+  if (click.hasArgument)
+    callMethod(*t, click.method, click.argument, CallVia::Tap);
   else
-    callMethod(*t, method, CallVia::Tap);
+    callMethod(*t, click.method, CallVia::Tap);
 }
 
 void Runtime::startAndUpdate() {
@@ -921,101 +918,7 @@ void Runtime::buildDrawList() {
   for (size_t i = 1; i < slots_.size(); ++i) {
     GameObject* o = slots_[i].obj.get();
     if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-    const Affine2 world = o->worldAffine();
-    const Vec3 pos{world.tx, world.ty, world.tz};
-    auto quadItem = [&](DrawItem& it, Vec2 size, Vec2 pivot) {
-      const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
-      const Vec3 a = world.apply({x0, y0, 0});
-      const Vec3 b = world.apply({x0 + size.x, y0, 0});
-      const Vec3 c = world.apply({x0, y0 + size.y, 0});
-      it.origin = {a.x, a.y};
-      it.axisX = {b.x - a.x, b.y - a.y};
-      it.axisY = {c.x - a.x, c.y - a.y};
-      it.z = pos.z;
-      it.order = o->order_;
-    };
-    if (o->sprite && o->sprite->enabled) {
-      if (const SpriteDef* def = o->sprite->def()) {
-        DrawItem it;
-        it.kind = DrawKind::Sprite;
-        quadItem(it, def->size, def->pivot);
-        it.tint = o->sprite->color;
-        it.image = &def->image;
-        it.shapeColor = def->color;
-        it.shape = static_cast<uint8_t>(def->shape);
-        it.sortingOrder = o->sprite->sortingOrder;
-        it.flipX = o->sprite->flipX;
-        if (o->material) {
-          it.uvOffset = o->material->offset;
-          it.uvTiling = o->material->tiling;
-          if (!o->material->texture.empty()) it.image = &o->material->texture;
-        }
-        drawScratch_.push_back(it);
-      }
-    }
-    if (o->image && o->image->enabled()) {
-      DrawItem it;
-      it.kind = DrawKind::Image;
-      const SpriteDef* def = o->image->collection && o->image->spriteId >= 0 &&
-                                     o->image->spriteId < static_cast<int>(o->image->collection->sprites.size())
-                                 ? &o->image->collection->sprites[o->image->spriteId]
-                                 : nullptr;
-      quadItem(it, def ? def->size : o->image->size, def ? def->pivot : Vec2{0.5f, 0.5f});
-      it.tint = o->image->color;
-      if (def) {
-        it.image = &def->image;
-        it.shapeColor = def->color;
-        it.shape = static_cast<uint8_t>(def->shape);
-      }
-      it.textureId = o->image->textureId;
-      it.fill = o->image->fillAmount();
-      it.fillMethod = static_cast<uint8_t>(o->image->fillMethod);
-      it.sortingOrder = o->image->sortingOrder;
-      drawScratch_.push_back(it);
-    }
-    if (o->text && !o->text->text().empty()) {
-      DrawItem it;
-      it.kind = DrawKind::Text;
-      // Text: origin is the anchor (centre of the line), axes scaled to the glyph height.
-      const Vec2 s = o->worldScale();
-      const Vec2 r = o->right();
-      const float h = o->text->size;
-      it.origin = {pos.x, pos.y};
-      it.axisX = {r.x * h * s.x, r.y * h * s.x};
-      it.axisY = {-r.y * h * s.y, r.x * h * s.y};
-      it.tint = o->text->color;
-      it.text = &o->text->text();
-      it.align = o->text->align == "left" ? 0 : o->text->align == "right" ? 2 : 1;
-      it.sortingOrder = o->text->sortingOrder;
-      it.z = pos.z;
-      it.order = o->order_;
-      drawScratch_.push_back(it);
-    }
-    if (o->particles) {
-      for (const Particle& p : o->particles->particles()) {
-        DrawItem it;
-        it.kind = DrawKind::Particle;
-        const float h = p.size / 2;
-        it.origin = {p.position.x - h, p.position.y - h};
-        it.axisX = {p.size, 0};
-        it.axisY = {0, p.size};
-        if (p.rotation != 0) {
-          // Turned about the particle's centre.
-          const float c = std::cos(p.rotation * kDegToRad), s = std::sin(p.rotation * kDegToRad);
-          it.axisX = {p.size * c, p.size * s};
-          it.axisY = {-p.size * s, p.size * c};
-          it.origin = {p.position.x - h * (c - s), p.position.y - h * (s + c)};
-        }
-        if (!o->particles->image.empty()) it.image = &o->particles->image;
-        it.tint = p.color;
-        it.shapeColor = {1, 1, 1, 1};
-        it.shape = 2;
-        it.sortingOrder = o->particles->sortingOrder;
-        it.z = p.position.z;
-        it.order = o->order_;
-        drawScratch_.push_back(it);
-      }
-    }
+    o->drawItems(*o, o->worldAffine(), drawScratch_);
   }
   // Sort small keys, not the items, then gather: a total order, so std::sort is stable
   // enough, and stable_sort would take a temporary buffer every frame.

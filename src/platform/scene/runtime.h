@@ -312,7 +312,7 @@ class Runtime {
   GameObject* exactHit(Vec3 world) const;
   static bool pictureHidden(const GameObject& obj);
   static bool drawnAbove(const GameObject& a, const GameObject& b);
-  void fireButton(GameObject& self, ObjectRef target, const std::string& method, bool hasArg, const std::string& arg);
+  void fireButton(GameObject& self, const ClickBinding& click);
 
   static inline Runtime* current_ = nullptr;
   Host& host_;

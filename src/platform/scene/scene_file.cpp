@@ -389,7 +389,8 @@ struct ComponentDesc {
   std::vector<std::pair<const FieldInfo*, const json*>> fields;
 };
 
-struct ObjectDesc {
+// An object as its file describes it; its parts are made here and handed over on load.
+struct ObjectDesc : Parts {
   std::string_view name;  // in the parsed document
   int parent = -1;
   std::string tag = "Untagged";
@@ -398,16 +399,6 @@ struct ObjectDesc {
   Vec3 position{};
   Vec3 rotation{};
   Vec3 scale{1, 1, 1};
-  std::unique_ptr<SpriteRenderer> sprite;
-  std::unique_ptr<BoxCollider> collider;
-  std::unique_ptr<AudioSource> audio;
-  std::unique_ptr<ParticleSystem> particles;
-  std::unique_ptr<SpriteAnimator> animator;
-  std::unique_ptr<TapButton> tapButton;
-  std::unique_ptr<TextMesh> text;
-  std::unique_ptr<UiImage> image;
-  std::unique_ptr<UiButton> button;
-  Material* material = nullptr;
   std::optional<std::string> tapTarget, buttonTarget;  // none = the object itself
   std::vector<ComponentDesc> components;
 };
@@ -857,15 +848,6 @@ std::vector<std::string> SceneLoader::pictures(const std::string& path, const Cl
   return p.scene.pictures();
 }
 
-namespace {
-template <class P>
-void adopt(GameObject& obj, std::unique_ptr<P>& slot, std::unique_ptr<P>& part) {
-  if (!part) return;
-  part->owner = &obj;
-  slot = std::move(part);
-}
-}  // namespace
-
 void SceneLoader::load(Runtime& rt, const std::string& path, LoadedScene& out) {
   Parser p(path, rt.classes());
   p.run();
@@ -882,16 +864,7 @@ void SceneLoader::load(Runtime& rt, const std::string& path, LoadedScene& out) {
     o.setLocalPosition(d.position);
     o.setLocalEulerAngles(d.rotation);
     o.setLocalScale(d.scale);
-    adopt(o, o.sprite, d.sprite);
-    adopt(o, o.image, d.image);
-    adopt(o, o.text, d.text);
-    adopt(o, o.audio, d.audio);
-    adopt(o, o.particles, d.particles);
-    adopt(o, o.animator, d.animator);
-    adopt(o, o.tapButton, d.tapButton);
-    adopt(o, o.button, d.button);
-    o.collider = std::move(d.collider);
-    o.material = d.material;
+    o.adopt(std::move(d), o);
     if (!d.active) o.SetActive(false);
     names.add(d.name, o.id());
     made.push_back(&o);

@@ -62,4 +62,25 @@ void SpriteRenderer::setColor(Color c) {
 
 void SpriteRenderer::setSortingOrder(int order) { sortingOrder = order; }
 
+void SpriteRenderer::drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const {
+  if (!enabled) return;
+  const SpriteDef* d = def();
+  if (!d) return;
+  DrawItem it;
+  it.kind = DrawKind::Sprite;
+  placeQuad(it, world, d->size, d->pivot, obj.order());
+  it.tint = color;
+  it.image = &d->image;
+  it.shapeColor = d->color;
+  it.shape = static_cast<uint8_t>(d->shape);
+  it.sortingOrder = sortingOrder;
+  it.flipX = flipX;
+  if (obj.material) {
+    it.uvOffset = obj.material->offset;
+    it.uvTiling = obj.material->tiling;
+    if (!obj.material->texture.empty()) it.image = &obj.material->texture;
+  }
+  out.push_back(it);
+}
+
 }  // namespace lr

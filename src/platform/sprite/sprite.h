@@ -12,6 +12,8 @@
 namespace lr {
 
 class GameObject;
+struct Affine2;
+struct DrawItem;
 
 // One picture. Its size is in world units; `image` is a PNG under the asset folder, and
 // when it is empty (or cannot be read) the picture is drawn as `shape` filled with `color`.
@@ -56,6 +58,8 @@ class SpriteRenderer {
   int getSpriteIdByName(std::string_view name) const;  // throws LookupError
   void setColor(Color c);
   void setSortingOrder(int order);
+  // Its draw items, appended to `out`; `obj` owns it and `world` is that object's world transform.
+  void drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const;
 };
 
 }  // namespace lr

@@ -4,19 +4,15 @@
 
 #include <string>
 
-#include "platform/scene/object_id.h"
+#include "platform/scene/click_binding.h"
 
 namespace lr {
 
 class GameObject;
 
-class TapButton {
+class TapButton : public ClickBinding {
  public:
   GameObject* owner = nullptr;
-  ObjectRef target;       // none = the button's own object
-  std::string method;
-  std::string argument;   // passed to methods that take one text
-  bool hasArgument = false;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);  // traced as a "button" event

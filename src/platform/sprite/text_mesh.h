@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/core/math.h"
@@ -9,6 +10,8 @@
 namespace lr {
 
 class GameObject;
+struct Affine2;
+struct DrawItem;
 
 class TextMesh {
  public:
@@ -20,6 +23,8 @@ class TextMesh {
 
   const std::string& text() const { return text_; }
   void setText(std::string_view t);  // traced as a "text" event
+  // Its draw items, appended to `out`; `obj` owns it and `world` is that object's world transform.
+  void drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const;
 
  private:
   std::string text_;

@@ -4,19 +4,15 @@
 
 #include <string>
 
-#include "platform/scene/object_id.h"
+#include "platform/scene/click_binding.h"
 
 namespace lr {
 
 class GameObject;
 
-class UiButton {
+class UiButton : public ClickBinding {
  public:
   GameObject* owner = nullptr;
-  ObjectRef target;  // none = the button's own object
-  std::string method;
-  std::string argument;
-  bool hasArgument = false;
 
   bool interactable() const { return interactable_; }
   void setInteractable(bool on);  // traced as a "button" event

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/core/math.h"
@@ -10,6 +11,8 @@
 namespace lr {
 
 class GameObject;
+struct Affine2;
+struct DrawItem;
 struct SpriteCollection;
 
 enum class FillMethod { Horizontal, Vertical, Radial };
@@ -31,6 +34,8 @@ class UiImage {
   float fillAmount() const { return fill_; }
   void setFillAmount(float f);  // clamped to 0..1
   void setSprite(std::string_view name);
+  // Its draw items, appended to `out`; `obj` owns it and `world` is that object's world transform.
+  void drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const;
 
  private:
   bool enabled_ = true;
