@@ -1,7 +1,8 @@
 // The 2D game runtime: scenes, objects, components, the frame loop, pointer and trigger
 // dispatch, delayed calls and routines, and the services game code reaches (tweens,
 // random, preferences, HTTP, logs). One Runtime per game process; it talks to the
-// platform only through Host.
+// platform only through Host. Its definitions are split by concern over runtime*.cpp
+// (runtime.cpp lists them).
 //
 // One frame (step):
 //   0. HTTP replies delivered; the overlay's frame start; input edges derived from the host's state

@@ -1,0 +1,120 @@
+// Runtime: the frame (step and its phases' order), starts and updates, the end of the frame,
+// and the draw list: a walk of the live objects asking their parts for draw items, sorted
+// by sorting order, then z (far first), then creation order, with the overlay and the
+// parental gate drawn last.
+#include "platform/scene/runtime.h"
+
+#include <algorithm>
+
+#include "platform/ui/parental_gate.h"
+
+namespace lr {
+
+// ---------------------------------------------------------------- the frame
+
+void Runtime::step(float dt) {
+  ++frame_;
+  gate_->beginFrame(dt);
+  if (held()) {
+    modalStep(dt);
+    return;
+  }
+  dt_ = dt;
+  time_ += dt;
+  trace_.setClock(time_, frame_);
+  if (sceneIndex_ < 0 && pendingScene_ >= 0) doLoadScene();
+
+  http_->deliver();
+  if (overlay_) overlay_->beginFrame(dt);
+  input_ = host_.input();
+  const bool back = input_.backDown;
+  backUp_ = prevBackDown_ && !back;
+  backDownEdge_ = back && !prevBackDown_;
+  prevBackDown_ = back;
+
+  fixedSteps();
+  pointerPhase();
+  startAndUpdate();
+  timersPhase();
+  tweens_->update(dt);
+  endOfFrame();
+  if (host_.wantsFrame()) {
+    buildDrawList();
+    host_.present(drawList_);
+  }
+}
+
+void Runtime::startAndUpdate() {
+  // Starts: components added before this frame, on active objects.
+  if (!toStart_.empty()) {
+    startBatch_.swap(toStart_);
+    toStart_.clear();
+    ++walking_;
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+      Behaviour* c = startBatch_[i];
+      if (c->removed_) continue;
+      if (c->addedFrame_ >= frame_ || !c->object_->activeInHierarchy() || c->object_->destroyPending_) {
+        toStart_.push_back(c);
+        continue;
+      }
+      c->started_ = true;
+      dispatch(c->classInfo().name, "start", [&] { c->start(); });
+    }
+    --walking_;
+    startBatch_.clear();
+  }
+  // Updates, in scene order; components added during the walk wait for the next frame.
+  ++walking_;
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* c = behaviours_[i];
+    if (c->removed_ || !c->started_ || c->object_->destroyPending_ || !c->object_->activeInHierarchy()) continue;
+    dispatch(c->classInfo().name, "update", [&] { c->update(); });
+  }
+  --walking_;
+  compactBehaviours();
+  // Sprite animations and particles.
+  for (size_t i = 1; i < slots_.size(); ++i) {
+    GameObject* o = slots_[i].obj.get();
+    if (!o || o->destroyPending_) continue;
+    if (o->animator && o->animator->isPlaying() && o->activeInHierarchy()) o->animator->advance(dt_);
+    if (o->particles && o->particles->isPlaying()) o->particles->simulate(dt_, effectsRandom_);
+  }
+}
+
+void Runtime::endOfFrame() {
+  removeDeadComponents();
+  processDestroys();
+  if (pendingScene_ >= 0) doLoadScene();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Runtime::buildDrawList() {
+  drawScratch_.clear();
+  drawList_.cameraCenter = camera_.center;
+  drawList_.cameraHalfHeight = camera_.halfHeight;
+  for (size_t i = 1; i < slots_.size(); ++i) {
+    GameObject* o = slots_[i].obj.get();
+    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
+    o->drawItems(*o, o->worldAffine(), drawScratch_);
+  }
+  // Sort small keys, not the items, then gather: a total order, so std::sort is stable
+  // enough, and stable_sort would take a temporary buffer every frame.
+  std::vector<DrawItem>& items = drawScratch_;
+  drawKeys_.clear();
+  for (size_t i = 0; i < items.size(); ++i)
+    drawKeys_.push_back({items[i].sortingOrder, items[i].z, items[i].order, static_cast<uint32_t>(i)});
+  std::sort(drawKeys_.begin(), drawKeys_.end(), [](const DrawKey& a, const DrawKey& b) {
+    if (a.sorting != b.sorting) return a.sorting < b.sorting;
+    if (a.z != b.z) return a.z > b.z;  // far first
+    if (a.order != b.order) return a.order < b.order;
+    return a.index < b.index;
+  });
+  drawList_.items.clear();
+  for (const DrawKey& k : drawKeys_) drawList_.items.push_back(items[k.index]);
+  if (overlay_) overlay_->draw(drawList_.items, camera_);
+  gate_->draw(drawList_.items, camera_);
+}
+
+}  // namespace lr
