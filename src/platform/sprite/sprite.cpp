@@ -62,4 +62,7 @@ void SpriteRenderer::setColor(Color c) {
 
 void SpriteRenderer::setSortingOrder(int order) { sortingOrder = order; }
 
+void setAlpha(GameObject& o, float a) { o.mustSprite().setColor({1, 1, 1, a}); }
+float alpha(GameObject& o) { return o.mustSprite().color.a; }
+
 }  // namespace lr

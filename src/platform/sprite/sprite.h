@@ -58,4 +58,9 @@ class SpriteRenderer {
   void setSortingOrder(int order);
 };
 
+// Tint helpers on an object's sprite: white with the given alpha; 1 shows the sprite, 0 hides
+// it. Throws LookupError when the object has no SpriteRenderer.
+void setAlpha(GameObject& o, float a);
+float alpha(GameObject& o);
+
 }  // namespace lr
