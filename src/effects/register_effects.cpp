@@ -1,9 +1,10 @@
+#include "effects/register_effects.h"
+
 #include "effects/attention.h"
 #include "effects/idle_hint.h"
 #include "effects/scroll.h"
 #include "effects/sound.h"
 #include "effects/touch_answer.h"
-#include "game/register.h"
 
 namespace lr::game {
 

@@ -1,9 +1,10 @@
+#include "flow/register_flow.h"
+
 #include "flow/loading_scene.h"
 #include "flow/mainmenu.h"
 #include "flow/s8.h"
 #include "flow/screen_cover.h"
 #include "flow/splash_panel.h"
-#include "game/register.h"
 
 namespace lr::game {
 

@@ -1,4 +1,5 @@
-#include "game/register.h"
+#include "monetization/register_monetization.h"
+
 #include "monetization/ad_calls.h"
 #include "monetization/ad_handler.h"
 #include "monetization/cp_manager.h"

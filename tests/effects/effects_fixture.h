@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/register.h"
+#include "effects/register_effects.h"
 #include "platform/scene/scene_file.h"
 #include "support/runtime_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/register.h"
 #include "hosts/headless/headless_host.h"
 #include "monetization/cp_manager.h"
+#include "monetization/register_monetization.h"
 #include "platform/net/curl_http.h"
 #include "platform/render/texture_store.h"
 #include "platform/scene/object.h"

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "game/register.h"
 #include "platform/core/math.h"
@@ -72,6 +73,13 @@ class StageScene : public RuntimeFixture {
   void release() {
     host.inputState().pointerDown = false;
     frames(1);
+  }
+
+  // Calls of `method` on the controller class `cls` traced so far.
+  int callsOf(std::string_view cls, std::string_view method) const {
+    int n = 0;
+    for (const nlohmann::json& e : events("call")) n += e["class"] == cls && e["method"] == method;
+    return n;
   }
 };
 

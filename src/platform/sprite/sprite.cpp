@@ -83,4 +83,7 @@ void SpriteRenderer::drawItems(const GameObject& obj, const Affine2& world, std:
   out.push_back(it);
 }
 
+void setAlpha(GameObject& o, float a) { o.mustSprite().setColor({1, 1, 1, a}); }
+float alpha(GameObject& o) { return o.mustSprite().color.a; }
+
 }  // namespace lr

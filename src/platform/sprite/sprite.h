@@ -62,4 +62,9 @@ class SpriteRenderer {
   void drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const;
 };
 
+// Tint helpers on an object's sprite: white with the given alpha; 1 shows the sprite, 0 hides
+// it. Throws LookupError when the object has no SpriteRenderer.
+void setAlpha(GameObject& o, float a);
+float alpha(GameObject& o);
+
 }  // namespace lr

@@ -5,7 +5,7 @@
 
 #include "platform/scene/field_codec.h"
 #include "platform/scene/runtime.h"
-#include "stages/framework/stage.h"
+#include "platform/sprite/sprite.h"
 
 namespace lr::game {
 

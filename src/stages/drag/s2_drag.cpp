@@ -1,7 +1,8 @@
 #include "stages/drag/s2_drag.h"
 
 #include "platform/scene/field_codec.h"
-#include "stages/framework/stage.h"
+#include "platform/scene/runtime.h"
+#include "platform/sprite/sprite.h"
 
 namespace lr::game {
 

@@ -23,8 +23,4 @@ void callController(Behaviour& from, std::string_view objectName, void (C::*fn)(
   (c.*fn)();
 }
 
-// Tint helpers: white with the given alpha; 1 shows a sprite, 0 hides it.
-inline void setAlpha(GameObject& o, float a) { o.mustSprite().setColor({1, 1, 1, a}); }
-inline float alpha(GameObject& o) { return o.mustSprite().color.a; }
-
 }  // namespace lr::game

@@ -1,4 +1,5 @@
-#include "game/register.h"
+#include "stages/s1/register_s1.h"
+
 #include "stages/s1/s1.h"
 
 namespace lr::game {

@@ -1,5 +1,5 @@
-#include "game/register.h"
-#include "stages/drag/s2_drag.h"
+#include "stages/s2/register_s2.h"
+
 #include "stages/s2/s2.h"
 #include "stages/s2/s2_col.h"
 
@@ -8,7 +8,6 @@ namespace lr::game {
 void registerStage2Classes(ClassRegistry& r) {
   r.add(s2::info());
   r.add(s2_col::info());
-  r.add(s2_drag::info());
 }
 
 }  // namespace lr::game

@@ -3,8 +3,9 @@
 #include <string_view>
 
 #include "platform/scene/field_codec.h"
+#include "platform/scene/runtime.h"
+#include "platform/sprite/sprite.h"
 #include "stages/drag/s2_drag.h"
-#include "stages/framework/stage.h"
 #include "stages/s2/s2.h"
 
 namespace lr::game {

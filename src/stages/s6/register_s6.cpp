@@ -1,5 +1,5 @@
-#include "game/register.h"
-#include "stages/drag/s6_drag.h"
+#include "stages/s6/register_s6.h"
+
 #include "stages/s6/s6.h"
 #include "stages/s6/s6_col.h"
 
@@ -8,7 +8,6 @@ namespace lr::game {
 void registerStage6Classes(ClassRegistry& r) {
   r.add(s6::info());
   r.add(s6_col::info());
-  r.add(s6_drag::info());
 }
 
 }  // namespace lr::game

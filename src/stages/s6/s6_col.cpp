@@ -2,7 +2,8 @@
 
 #include "platform/scene/field_codec.h"
 #include "platform/scene/object.h"
-#include "stages/framework/stage.h"
+#include "platform/scene/runtime.h"
+#include "platform/sprite/sprite.h"
 
 namespace lr::game {
 

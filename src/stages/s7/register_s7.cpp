@@ -1,4 +1,5 @@
-#include "game/register.h"
+#include "stages/s7/register_s7.h"
+
 #include "stages/s7/s7.h"
 
 namespace lr::game {

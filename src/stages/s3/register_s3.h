@@ -1,0 +1,11 @@
+// Registration of this module's component classes, so scene files can name them.
+#pragma once
+
+#include "platform/scene/class_info.h"
+
+namespace lr::game {
+
+// Stage 3's controller.
+void registerStage3Classes(ClassRegistry& r);
+
+}  // namespace lr::game
