@@ -58,7 +58,7 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
       config_(std::move(config)),
       random_(config_.seed),
       effectsRandom_(config_.seed ^ 0x5eed5eedULL),
-      tweens_(std::make_unique<TweenEngine>()),
+      tweens_(std::make_unique<TweenEngine>(objects_)),
       http_(std::make_unique<Http>(host)) {
   prefs_ = std::make_unique<Prefs>(host_, [this](std::string_view line) { error(line); });
   tweens_->setTrace(&trace_);
@@ -194,6 +194,7 @@ GameObject& Runtime::createObject(std::string name, GameObject* parent) {
   sl.gen = sl.gen + 1 == 0 ? 1 : sl.gen + 1;
   sl.obj = std::make_unique<GameObject>(this, ObjectId{index, sl.gen}, std::move(name));
   GameObject& obj = *sl.obj;
+  objects_.add(obj);
   obj.order_ = nextOrder_++;
   if (parent) {
     obj.parent_ = parent;
@@ -302,6 +303,7 @@ void Runtime::destroyNow(GameObject& obj) {
   const uint32_t index = obj.id_.index;
   retired_.push_back(std::move(slots_[index].obj));
   freeSlots_.push_back(index);
+  objects_.remove(obj.id_);
 }
 
 void Runtime::processDestroys() {
