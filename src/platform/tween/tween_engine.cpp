@@ -120,9 +120,6 @@ struct TweenEngine::Impl {
     std::shared_ptr<const std::vector<Vec3>> points;
   };
 
-  // The object a tween animates, resolved for one step; valid until a completion runs.
-  using Target = ObjectTable::Entry;
-
   TweenEngine& self;
   const ObjectTable& objects;
   std::vector<Hot> hot;
@@ -203,8 +200,8 @@ struct TweenEngine::Impl {
     Cold& c = cold(i);
     if (c.prev != kNone)
       cold(c.prev).next = c.next;
-    else if (const Target* t = objects.find(hot[i].id))
-      t->core->tweenHead = c.next;  // a gone object's list is reached from nowhere any more
+    else if (ObjectCore* core = objects.core(hot[i].id))
+      core->tweenHead = c.next;  // a gone object's list is reached from nowhere any more
     if (c.next != kNone) cold(c.next).prev = c.prev;
     c.prev = c.next = kNone;
   }
@@ -271,8 +268,10 @@ struct TweenEngine::Impl {
     });
   }
 
-  static Vec3 read(const Hot& h, const Target& t) {
-    const GameObject& o = *t.obj;
+  // `core` (and, where a step needs it, the object) is the tween's object, resolved for this
+  // step; it holds until a completion runs.
+  Vec3 read(const Hot& h) const {
+    const GameObject& o = *objects.object(h.id);
     const bool local = h.flags & kLocal;
     switch (h.kind) {
       case kMove: return local ? o.localPosition() : o.position();
@@ -282,22 +281,22 @@ struct TweenEngine::Impl {
     }
   }
 
-  void write(uint32_t i, const Target& t, Vec3 v) {
+  void write(uint32_t i, ObjectCore& core, Vec3 v) {
     Hot& h = hot[i];
     switch (h.kind) {
       case kMove:
-        if ((h.flags & kLocal) || !t.core->parent)
-          t.core->pos = v;
+        if ((h.flags & kLocal) || !core.parent)
+          core.pos = v;
         else
-          t.obj->setPosition(v);
+          objects.object(h.id)->setPosition(v);
         break;
       case kRotate:
         if (h.flags & kLocal)
-          t.core->euler = v;
+          core.euler = v;
         else
-          t.obj->setEulerAngles(v);
+          objects.object(h.id)->setEulerAngles(v);
         break;
-      case kScale: t.core->scale = v; break;
+      case kScale: core.scale = v; break;
       case kValue: cold(i).image->setFillAmount(v.x); break;
     }
   }
@@ -311,7 +310,7 @@ struct TweenEngine::Impl {
 
   // Reads the start values, resolves the target and the duration, and applies the conflict
   // rule. Returns false when the new tween gave way to an identical running one.
-  bool begin(uint32_t i, const Target& t) {
+  bool begin(uint32_t i, const ObjectCore& core) {
     Hot& h = hot[i];
     Cold& c = cold(i);
     h.flags |= kStarted;
@@ -319,14 +318,14 @@ struct TweenEngine::Impl {
     if (h.flags & kPath) {
       PathPoints& p = c.path;
       p.pts = c.pathPts.get();
-      p.head = read(h, t);
+      p.head = read(h);
       p.hasHead = p.pts->empty() || (p.pts->front() - p.head).length() > 1e-5f;
       const size_t n = p.size();
       for (size_t k = 1; k < n; ++k) distance += (p.at(k) - p.at(k - 1)).length();
       h.start = p.at(0);
       c.target = p.at(n - 1);
     } else {
-      h.start = read(h, t);
+      h.start = read(h);
       c.target = {c.req.x.value_or(h.start.x), c.req.y.value_or(h.start.y), c.req.z.value_or(h.start.z)};
       if (h.kind == kRotate)
         c.target = {adjustAngle(c.target.x, h.start.x), adjustAngle(c.target.y, h.start.y),
@@ -343,7 +342,7 @@ struct TweenEngine::Impl {
     h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
 
     // Conflict rule against started tweens of the same kind on this object.
-    for (uint32_t j = t.core->tweenHead; j != kNone;) {
+    for (uint32_t j = core.tweenHead; j != kNone;) {
       const uint32_t next = cold(j).next;
       if (j != i && hot[j].kind == h.kind && (hot[j].flags & kStarted)) {
         if (cold(j).req == c.req) {
@@ -390,16 +389,16 @@ struct TweenEngine::Impl {
     if (cold(i).wait > 0)
       hot[i].flags |= kWaiting;
     else
-      begin(i, Target{&obj.core(), &obj, obj.id().gen});
+      begin(i, obj.core());
   }
 
   // Sets the exact end value of this run, prepares the next repetition and calls the
   // completion. `over` is the time past the end, carried into the next repetition.
-  void finish(uint32_t i, const Target& t, float over) {
+  void finish(uint32_t i, ObjectCore& core, float over) {
     Hot& h = hot[i];
     Cold& c = cold(i);
     const bool backward = h.flags & kBackward;
-    write(i, t, backward ? h.start : c.target);
+    write(i, core, backward ? h.start : c.target);
     if (h.loop == LoopType::none) {
       kill(i);
       traceTween(i, "complete");
@@ -414,7 +413,7 @@ struct TweenEngine::Impl {
       }
     }
     // `c` stays put while the completion runs (cold storage never moves, and the slot is
-    // not reused before the walk lists are compacted); `h` and `t` may move, so they are not used.
+    // not reused before the walk lists are compacted); `h` may move, so it is not used.
     if (h.kind == kValue) {
       if (c.onValue) c.onValue();
     } else if (c.req.oncomplete && self.completion_) {
@@ -424,29 +423,29 @@ struct TweenEngine::Impl {
   }
 
   // Advances a started, running tween by dt.
-  void advance(uint32_t i, const Target& t, float dt) {
+  void advance(uint32_t i, ObjectCore& core, float dt) {
     Hot& h = hot[i];
     const float e = h.elapsed + dt;
     if (e + kTimeSlack >= h.duration) {
-      finish(i, t, std::max(0.0f, e - h.duration));
+      finish(i, core, std::max(0.0f, e - h.duration));
       return;
     }
     h.elapsed = e;
     const float f = e * h.invDuration;
-    write(i, t, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - f : f)));
+    write(i, core, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - f : f)));
   }
 
   // A tween counting down its delay; on reaching zero it starts (or repeats) and runs the
   // rest of the frame's time.
-  void wait(uint32_t i, const Target& t, float dt) {
+  void wait(uint32_t i, ObjectCore& core, float dt) {
     Cold& c = cold(i);
     c.wait -= dt;
     if (c.wait > kTimeSlack) return;
     const float over = std::max(0.0f, -c.wait);
     c.wait = 0;
     hot[i].flags &= static_cast<uint8_t>(~kWaiting);
-    if (!(hot[i].flags & kStarted) && !begin(i, t)) return;
-    advance(i, t, over);
+    if (!(hot[i].flags & kStarted) && !begin(i, core)) return;
+    advance(i, core, over);
   }
 
   void removeAllOf(GameObject& obj, const char* reason) {
@@ -538,7 +537,7 @@ void TweenEngine::update(float dt) {
       if (base + kBatch + j < n) {
         const Impl::Hot& ahead = m.hot[m.order[base + kBatch + j]];
         if (!(ahead.flags & Flag::kDead))
-          if (const Impl::Target* e = m.objects.at(ahead.id.index)) __builtin_prefetch(e->core, 1);
+          if (const ObjectCore* core = m.objects.coreAt(ahead.id.index)) __builtin_prefetch(core, 1);
       }
     }
     std::fill(progress + count, progress + kBatch, 0.0f);
@@ -550,26 +549,24 @@ void TweenEngine::update(float dt) {
       // Checked here, not in the first loop: a completion earlier in the batch may have
       // paused, stopped or deactivated this one, or destroyed its object.
       if (h.flags & Flag::kDead) continue;
-      const Impl::Target* found = m.objects.find(h.id);
-      if (!found) {
+      ObjectCore* core = m.objects.core(h.id);
+      if (!core) {
         m.remove(i, "gone");
         continue;
       }
       if (h.flags & Flag::kPaused) continue;
-      const Impl::Target t = *found;  // the table may grow in a completion
-      const ObjectCore& c = *t.core;
-      if (!c.active || (c.parent && !t.obj->activeInHierarchy())) continue;
+      if (!core->active || (core->parent && !m.objects.object(h.id)->activeInHierarchy())) continue;
       if (h.flags & Flag::kWaiting) {
-        m.wait(i, t, dt);
+        m.wait(i, *core, dt);
         continue;
       }
       const float e = h.elapsed + dt;
       if (e + kTimeSlack >= h.duration) {
-        m.finish(i, t, std::max(0.0f, e - h.duration));
+        m.finish(i, *core, std::max(0.0f, e - h.duration));
         continue;
       }
       h.elapsed = e;
-      m.write(i, t, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
+      m.write(i, *core, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
     }
   }
   m.updating = false;
