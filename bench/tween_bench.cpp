@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "platform/scene/object.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 namespace lr {
 namespace {
 
-std::vector<std::unique_ptr<GameObject>> makeObjects(size_t n) {
+// Objects made one after another, as a scene load makes them, each listed in `table`.
+std::vector<std::unique_ptr<GameObject>> makeObjects(size_t n, ObjectTable& table) {
   std::vector<std::unique_ptr<GameObject>> objs;
   objs.reserve(n);
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n; ++i) {
     objs.push_back(std::make_unique<GameObject>(nullptr, ObjectId{static_cast<uint32_t>(i + 1), 1}, "o"));
+    table.add(*objs.back());
+  }
   return objs;
 }
 
@@ -36,8 +40,9 @@ TweenRequest moveRequest(size_t i) {
 
 void BM_TweenUpdate(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
-  auto objs = makeObjects(n);
-  TweenEngine eng;
+  ObjectTable table;
+  auto objs = makeObjects(n, table);
+  TweenEngine eng{table};
   eng.setCompletion([](ObjectId, std::string_view) {});
   eng.reserve(n);
   for (size_t i = 0; i < n; ++i) eng.MoveTo(*objs[i], moveRequest(i));
@@ -54,7 +59,8 @@ BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000)->Arg(64000);
 // new position, without tweens. What is left above it is the engine's own cost.
 void BM_ObjectTouchFloor(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
-  auto objs = makeObjects(n);
+  ObjectTable table;
+  auto objs = makeObjects(n, table);
   float x = 0;
   for (auto _ : state) {
     x += 1.0f / 60;
@@ -68,8 +74,9 @@ BENCHMARK(BM_ObjectTouchFloor)->Arg(1000)->Arg(10000)->Arg(64000);
 
 void BM_TweenStartWarm(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
-  auto objs = makeObjects(n);
-  TweenEngine eng;
+  ObjectTable table;
+  auto objs = makeObjects(n, table);
+  TweenEngine eng{table};
   eng.reserve(n);
   for (auto _ : state) {
     for (size_t i = 0; i < n; ++i) eng.MoveTo(*objs[i], moveRequest(i));

@@ -48,7 +48,7 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
       config_(std::move(config)),
       random_(config_.seed),
       effectsRandom_(config_.seed ^ 0x5eed5eedULL),
-      tweens_(std::make_unique<TweenEngine>()),
+      tweens_(std::make_unique<TweenEngine>(objects_)),
       http_(std::make_unique<Http>(host)) {
   prefs_ = std::make_unique<Prefs>(host_, [this](std::string_view line) { error(line); });
   tweens_->setTrace(&trace_);

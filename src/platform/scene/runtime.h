@@ -35,6 +35,7 @@
 #include "platform/scene/class_info.h"
 #include "platform/scene/object.h"
 #include "platform/core/prefs.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 namespace lr {
@@ -323,6 +324,7 @@ class Runtime {
   Random random_;
   Random effectsRandom_;
   Camera camera_;
+  ObjectTable objects_;  // the live objects by id, for the services that keep ids (tweens)
   std::unique_ptr<TweenEngine> tweens_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Http> http_;

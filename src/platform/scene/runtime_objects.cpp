@@ -21,6 +21,7 @@ GameObject& Runtime::createObject(std::string name, GameObject* parent) {
   sl.gen = sl.gen + 1 == 0 ? 1 : sl.gen + 1;
   sl.obj = std::make_unique<GameObject>(this, ObjectId{index, sl.gen}, std::move(name));
   GameObject& obj = *sl.obj;
+  objects_.add(obj);
   obj.order_ = nextOrder_++;
   if (parent) {
     obj.parent_ = parent;
@@ -129,6 +130,7 @@ void Runtime::destroyNow(GameObject& obj) {
   const uint32_t index = obj.id_.index;
   retired_.push_back(std::move(slots_[index].obj));
   freeSlots_.push_back(index);
+  objects_.remove(obj.id_);
 }
 
 void Runtime::processDestroys() {

@@ -7,6 +7,7 @@
 #include "platform/core/lookup_error.h"
 #include "platform/core/trace.h"
 #include "platform/scene/object.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/ease_eval.h"
 #include "platform/tween/no_case.h"
 #include "platform/ui/image.h"
@@ -86,8 +87,7 @@ float adjustAngle(float target, float current) {
 struct TweenEngine::Impl {
   // Read and written every frame; kept small and contiguous.
   struct Hot {
-    GameObject* obj = nullptr;
-    ObjectCore* core = nullptr;  // obj's transform and flags, in the dense pool
+    ObjectId id;  // the animated object (a value tween's: the image's owner)
     Vec3 start;
     Vec3 delta;  // target - start
     float elapsed = 0;
@@ -121,6 +121,7 @@ struct TweenEngine::Impl {
   };
 
   TweenEngine& self;
+  const ObjectTable& objects;
   std::vector<Hot> hot;
   std::vector<std::unique_ptr<Cold[]>> coldChunks;
   std::vector<uint32_t> order;  // slots walked by update, in request order
@@ -131,7 +132,7 @@ struct TweenEngine::Impl {
   size_t deadListed = 0;  // dead slots still in `order` or `added`
   bool updating = false;
 
-  explicit Impl(TweenEngine& e) : self(e) {}
+  Impl(TweenEngine& e, const ObjectTable& o) : self(e), objects(o) {}
 
   Cold& cold(uint32_t i) { return coldChunks[i >> kChunkBits][i & (kChunk - 1)]; }
   const Cold& cold(uint32_t i) const { return coldChunks[i >> kChunkBits][i & (kChunk - 1)]; }
@@ -186,8 +187,8 @@ struct TweenEngine::Impl {
     deadListed = 0;
   }
 
-  void link(uint32_t i) {
-    uint32_t& head = hot[i].obj->tweenHead_;
+  void link(uint32_t i, GameObject& obj) {
+    uint32_t& head = obj.tweenHead_;
     Cold& c = cold(i);
     c.prev = kNone;
     c.next = head;
@@ -199,8 +200,8 @@ struct TweenEngine::Impl {
     Cold& c = cold(i);
     if (c.prev != kNone)
       cold(c.prev).next = c.next;
-    else
-      hot[i].obj->tweenHead_ = c.next;
+    else if (ObjectCore* core = objects.core(hot[i].id))
+      core->tweenHead = c.next;  // a gone object's list is reached from nowhere any more
     if (c.next != kNone) cold(c.next).prev = c.prev;
     c.prev = c.next = kNone;
   }
@@ -230,7 +231,9 @@ struct TweenEngine::Impl {
     if (!t || !t->enabled()) return;
     const Hot& h = hot[i];
     auto ev = t->event("tween");
-    ev.str("op", op).str("object", h.obj->name()).str("kind", kindName(h.kind));
+    ev.str("op", op);
+    if (const GameObject* o = objects.object(h.id)) ev.str("object", o->name());
+    ev.str("kind", kindName(h.kind));
     extra(ev);
   }
   void traceTween(uint32_t i, const char* op) {
@@ -265,8 +268,10 @@ struct TweenEngine::Impl {
     });
   }
 
+  // `core` (and, where a step needs it, the object) is the tween's object, resolved for this
+  // step; it holds until a completion runs.
   Vec3 read(const Hot& h) const {
-    const GameObject& o = *h.obj;
+    const GameObject& o = *objects.object(h.id);
     const bool local = h.flags & kLocal;
     switch (h.kind) {
       case kMove: return local ? o.localPosition() : o.position();
@@ -276,23 +281,22 @@ struct TweenEngine::Impl {
     }
   }
 
-  void write(uint32_t i, Vec3 v) {
+  void write(uint32_t i, ObjectCore& core, Vec3 v) {
     Hot& h = hot[i];
-    GameObject& o = *h.obj;
     switch (h.kind) {
       case kMove:
-        if ((h.flags & kLocal) || !h.core->parent)
-          h.core->pos = v;
+        if ((h.flags & kLocal) || !core.parent)
+          core.pos = v;
         else
-          o.setPosition(v);
+          objects.object(h.id)->setPosition(v);
         break;
       case kRotate:
         if (h.flags & kLocal)
-          h.core->euler = v;
+          core.euler = v;
         else
-          o.setEulerAngles(v);
+          objects.object(h.id)->setEulerAngles(v);
         break;
-      case kScale: h.core->scale = v; break;
+      case kScale: core.scale = v; break;
       case kValue: cold(i).image->setFillAmount(v.x); break;
     }
   }
@@ -306,7 +310,7 @@ struct TweenEngine::Impl {
 
   // Reads the start values, resolves the target and the duration, and applies the conflict
   // rule. Returns false when the new tween gave way to an identical running one.
-  bool begin(uint32_t i) {
+  bool begin(uint32_t i, const ObjectCore& core) {
     Hot& h = hot[i];
     Cold& c = cold(i);
     h.flags |= kStarted;
@@ -338,7 +342,7 @@ struct TweenEngine::Impl {
     h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
 
     // Conflict rule against started tweens of the same kind on this object.
-    for (uint32_t j = h.obj->tweenHead_; j != kNone;) {
+    for (uint32_t j = core.tweenHead; j != kNone;) {
       const uint32_t next = cold(j).next;
       if (j != i && hot[j].kind == h.kind && (hot[j].flags & kStarted)) {
         if (cold(j).req == c.req) {
@@ -356,9 +360,9 @@ struct TweenEngine::Impl {
 
   uint32_t add(GameObject& obj, uint8_t kind, TweenRequest&& req) {
     const uint32_t i = allocSlot();
+    assert(objects.object(obj.id()) == &obj && "a tweened object is listed in the object table");
     Hot& h = hot[i];
-    h.obj = &obj;
-    h.core = &obj.core();
+    h.id = obj.id();
     h.kind = kind;
     h.ease = req.ease;
     h.loop = req.looptype;
@@ -368,7 +372,7 @@ struct TweenEngine::Impl {
     Cold& c = cold(i);
     c.wait = req.delay;
     c.req = std::move(req);
-    link(i);
+    link(i, obj);
     ++live;
     (updating ? added : order).push_back(i);
     return i;
@@ -385,16 +389,16 @@ struct TweenEngine::Impl {
     if (cold(i).wait > 0)
       hot[i].flags |= kWaiting;
     else
-      begin(i);
+      begin(i, obj.core());
   }
 
   // Sets the exact end value of this run, prepares the next repetition and calls the
   // completion. `over` is the time past the end, carried into the next repetition.
-  void finish(uint32_t i, float over) {
+  void finish(uint32_t i, ObjectCore& core, float over) {
     Hot& h = hot[i];
     Cold& c = cold(i);
     const bool backward = h.flags & kBackward;
-    write(i, backward ? h.start : c.target);
+    write(i, core, backward ? h.start : c.target);
     if (h.loop == LoopType::none) {
       kill(i);
       traceTween(i, "complete");
@@ -413,35 +417,35 @@ struct TweenEngine::Impl {
     if (h.kind == kValue) {
       if (c.onValue) c.onValue();
     } else if (c.req.oncomplete && self.completion_) {
-      const ObjectId target = c.req.oncompletetarget ? c.req.oncompletetarget : h.obj->id();
+      const ObjectId target = c.req.oncompletetarget ? c.req.oncompletetarget : h.id;
       self.completion_(target, *c.req.oncomplete);
     }
   }
 
   // Advances a started, running tween by dt.
-  void advance(uint32_t i, float dt) {
+  void advance(uint32_t i, ObjectCore& core, float dt) {
     Hot& h = hot[i];
     const float e = h.elapsed + dt;
     if (e + kTimeSlack >= h.duration) {
-      finish(i, std::max(0.0f, e - h.duration));
+      finish(i, core, std::max(0.0f, e - h.duration));
       return;
     }
     h.elapsed = e;
-    const float t = e * h.invDuration;
-    write(i, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - t : t)));
+    const float f = e * h.invDuration;
+    write(i, core, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - f : f)));
   }
 
   // A tween counting down its delay; on reaching zero it starts (or repeats) and runs the
   // rest of the frame's time.
-  void wait(uint32_t i, float dt) {
+  void wait(uint32_t i, ObjectCore& core, float dt) {
     Cold& c = cold(i);
     c.wait -= dt;
     if (c.wait > kTimeSlack) return;
     const float over = std::max(0.0f, -c.wait);
     c.wait = 0;
     hot[i].flags &= static_cast<uint8_t>(~kWaiting);
-    if (!(hot[i].flags & kStarted) && !begin(i)) return;
-    advance(i, over);
+    if (!(hot[i].flags & kStarted) && !begin(i, core)) return;
+    advance(i, core, over);
   }
 
   void removeAllOf(GameObject& obj, const char* reason) {
@@ -469,10 +473,9 @@ struct TweenEngine::Impl {
   }
 };
 
-TweenEngine::TweenEngine() : impl_(new Impl(*this)) {}
+TweenEngine::TweenEngine(const ObjectTable& objects) : impl_(new Impl(*this, objects)) {}
 
-// Objects are not touched here: the owner removes their tweens (clear, objectDestroyed)
-// while they are still alive.
+// Objects are not touched here: they may be gone already.
 TweenEngine::~TweenEngine() { delete impl_; }
 
 void TweenEngine::MoveTo(GameObject& obj, TweenRequest req) { impl_->request(obj, TweenKind::Move, std::move(req)); }
@@ -533,9 +536,8 @@ void TweenEngine::update(float dt) {
       // The objects are the cache misses: fetch the next batch's while this one runs.
       if (base + kBatch + j < n) {
         const Impl::Hot& ahead = m.hot[m.order[base + kBatch + j]];
-        if (!(ahead.flags & Flag::kDead)) {
-          __builtin_prefetch(ahead.core, 1);
-        }
+        if (!(ahead.flags & Flag::kDead))
+          if (const ObjectCore* core = m.objects.coreAt(ahead.id.index)) __builtin_prefetch(core, 1);
       }
     }
     std::fill(progress + count, progress + kBatch, 0.0f);
@@ -545,21 +547,26 @@ void TweenEngine::update(float dt) {
       const uint32_t i = m.order[base + j];
       Impl::Hot& h = m.hot[i];
       // Checked here, not in the first loop: a completion earlier in the batch may have
-      // paused, stopped or deactivated this one.
-      if (h.flags & (Flag::kDead | Flag::kPaused)) continue;
-      const ObjectCore& c = *h.core;
-      if (!c.active || (c.parent && !h.obj->activeInHierarchy())) continue;
+      // paused, stopped or deactivated this one, or destroyed its object.
+      if (h.flags & Flag::kDead) continue;
+      ObjectCore* core = m.objects.core(h.id);
+      if (!core) {
+        m.remove(i, "gone");
+        continue;
+      }
+      if (h.flags & Flag::kPaused) continue;
+      if (!core->active || (core->parent && !m.objects.object(h.id)->activeInHierarchy())) continue;
       if (h.flags & Flag::kWaiting) {
-        m.wait(i, dt);
+        m.wait(i, *core, dt);
         continue;
       }
       const float e = h.elapsed + dt;
       if (e + kTimeSlack >= h.duration) {
-        m.finish(i, std::max(0.0f, e - h.duration));
+        m.finish(i, *core, std::max(0.0f, e - h.duration));
         continue;
       }
       h.elapsed = e;
-      m.write(i, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
+      m.write(i, *core, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
     }
   }
   m.updating = false;

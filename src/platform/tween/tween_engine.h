@@ -1,7 +1,8 @@
 // The tween engine: moves, rotations and scales of scene objects toward absolute targets
 // or along named paths, with Penner's eases, loops, a conflict rule, and a completion
 // method called by name. Running tweens live in a pool; starting one allocates nothing
-// once the pool has grown.
+// once the pool has grown. A tween holds its object's id and resolves it in the owner's
+// object table on every step: a tween whose object is gone is dropped, never followed.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 namespace lr {
 
 class GameObject;
+class ObjectTable;
 class Trace;
 class UiImage;
 
@@ -84,7 +86,8 @@ class TweenEngine {
   // Called for each completion with a method name (also ""); the runtime calls it by name.
   using CompletionFn = std::function<void(ObjectId target, std::string_view method)>;
 
-  TweenEngine();
+  // Objects are found in `objects` (which outlives the engine); a tweened object must be listed there.
+  explicit TweenEngine(const ObjectTable& objects);
   ~TweenEngine();
   TweenEngine(const TweenEngine&) = delete;
   TweenEngine& operator=(const TweenEngine&) = delete;
@@ -100,7 +103,9 @@ class TweenEngine {
   void Pause(GameObject& obj);
   void Resume(GameObject& obj);
   void Stop(GameObject& obj);
-  // Removes the object's tweens without completions (the object is going away).
+  // Removes the object's tweens without completions (the object is going away). Not needed
+  // for safety (the next update drops tweens of objects gone from the table), but it frees
+  // their slots at once and traces them under the object's name.
   void objectDestroyed(GameObject& obj);
   void clear();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/object.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 namespace {
@@ -32,11 +33,14 @@ namespace {
 
 TEST(TweenAllocations, NoneOnceWarm) {
   constexpr int kObjects = 2000;
-  TweenEngine eng;
+  ObjectTable objects;
+  TweenEngine eng{objects};
   eng.setPath("go", {{0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {4, 4, 0}});
   std::vector<std::unique_ptr<GameObject>> objs;
-  for (uint32_t i = 0; i < kObjects; ++i)
+  for (uint32_t i = 0; i < kObjects; ++i) {
     objs.push_back(std::make_unique<GameObject>(nullptr, ObjectId{i + 1, 1}, "o"));
+    objects.add(*objs.back());
+  }
   const PathId go = eng.path("go");
   size_t completions = 0;
   eng.setCompletion([&](ObjectId id, std::string_view method) {

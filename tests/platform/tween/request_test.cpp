@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/core/lookup_error.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 namespace lr {
@@ -14,7 +15,8 @@ class BuildRequest : public ::testing::Test {
   TweenRequest build(std::vector<TweenParam> params, TweenKind kind = TweenKind::Move) {
     return buildTweenRequest(kind, params, eng);
   }
-  TweenEngine eng;
+  ObjectTable objects;
+  TweenEngine eng{objects};
 };
 
 TEST_F(BuildRequest, DefaultsWhenNothingIsGiven) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/trace.h"
@@ -442,6 +443,80 @@ TEST_F(Tween, TraceEvents) {
     {"op":"removed","object":"a","kind":"scale","reason":"destroyed"}
   ])");
   EXPECT_EQ(ops, expected) << ops.dump(1);
+}
+
+// An object freed without the engine being told, its index taken by a new object in the same
+// core: each kind of waiting or running tween of the old one is dropped at the next step and
+// never moves the new object, calls nothing and leaves the new object's tweens alone.
+TEST_F(Tween, ATweenOfAGoneObjectNeverReachesTheObjectInItsPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(TweenEngine&, GameObject&)> start;
+  };
+  UiImage img;
+  const Case cases[] = {
+      {"running move", [](TweenEngine& e, GameObject& o) { e.MoveTo(o, {.x = 5, .oncomplete = "done"}); }},
+      {"waiting rotation",
+       [](TweenEngine& e, GameObject& o) { e.RotateTo(o, {.z = 90, .delay = 2 * kDt, .oncomplete = "done"}); }},
+      {"paused scale",
+       [](TweenEngine& e, GameObject& o) {
+         e.ScaleTo(o, {.x = 3, .oncomplete = "done"});
+         e.Pause(o);
+       }},
+      {"ping-pong path",
+       [](TweenEngine& e, GameObject& o) {
+         e.MoveTo(o, {.path = e.path("go"), .time = 4 * kDt, .looptype = LoopType::pingPong, .oncomplete = "done"});
+       }},
+      {"fill amount", [&](TweenEngine& e, GameObject& o) { e.ValueTo(o, img, 0, 4 * kDt, Ease::linear, nullptr); }},
+  };
+  std::vector<nlohmann::json> lines;
+  Trace trace;
+  trace.setSink([&](std::string_view l) { lines.push_back(nlohmann::json::parse(l)); });
+  eng.setTrace(&trace);
+  eng.setPath("go", {{1, 1, 0}, {2, 0, 0}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& o : objs) objects.remove(o->id());
+    objs.clear();
+    calls.clear();
+    now = 0;
+    img.setFillAmount(1);
+    GameObject& old = make("old", {1, 1, 0});
+    GameObject& other = make("other");
+    k.start(eng, old);
+    eng.RotateTo(old, {.z = 45, .delay = 8 * kDt});  // a second tween in the old object's list
+    eng.MoveTo(other, {.x = 1, .time = 2 * kDt, .oncomplete = "done"});
+    step(kDt);
+    const float fill = img.fillAmount();
+    const ObjectCore* oldCore = &old.core();
+    GameObject& fresh = remake(old, "fresh");
+    ASSERT_EQ(&fresh.core(), oldCore);  // the danger: a pointer kept to the old transform reaches the new one
+    lines.clear();
+    step(kDt, 4);
+    EXPECT_EQ(fresh.localPosition(), Vec3{});
+    EXPECT_EQ(fresh.localEulerAngles(), Vec3{});
+    EXPECT_EQ(fresh.localScale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(img.fillAmount(), fill);
+    EXPECT_EQ(calls, Calls{"other:done@0.03125"});
+    EXPECT_EQ(eng.runningOn(fresh), 0u);
+    EXPECT_EQ(eng.running(), 0u);
+    size_t gone = 0;
+    for (const auto& l : lines)
+      if (l["op"] == "removed") {
+        EXPECT_EQ(l["reason"], "gone");
+        EXPECT_FALSE(l.contains("object"));
+        ++gone;
+      }
+    EXPECT_EQ(gone, 2u);
+    // The new object's own tweens run, and stopping them touches nothing of the old list.
+    eng.ScaleTo(fresh, {.x = 2, .time = kDt});
+    eng.Stop(fresh);
+    eng.MoveTo(fresh, {.x = 2, .time = kDt});
+    step(kDt);
+    EXPECT_EQ(fresh.localPosition().x, 2.0f);
+    EXPECT_EQ(fresh.localScale().x, 1.0f);
+    EXPECT_EQ(eng.running(), 0u);
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/scene/object.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 namespace lr::test {
@@ -30,9 +32,26 @@ class TweenFixture : public ::testing::Test {
   GameObject& make(const std::string& name, Vec3 pos = {}, GameObject* parent = nullptr) {
     objs.push_back(std::make_unique<GameObject>(nullptr, ObjectId{static_cast<uint32_t>(objs.size() + 1), 1}, name));
     GameObject& o = *objs.back();
+    objects.add(o);
     if (parent) o.setParent(parent, false);
     o.setLocalPosition(pos);
     return o;
+  }
+
+  // Frees `old` without telling the engine and makes a new object at its index (a newer
+  // generation), as the runtime does when it reuses a slot. The new object takes the freed
+  // object's place in the pool of cores.
+  GameObject& remake(GameObject& old, const std::string& name) {
+    const ObjectId id = old.id();
+    objects.remove(id);
+    for (auto& o : objs) {
+      if (o.get() != &old) continue;
+      o.reset();
+      o = std::make_unique<GameObject>(nullptr, ObjectId{id.index, id.gen + 1}, name);
+      objects.add(*o);
+      return *o;
+    }
+    throw std::logic_error("remake: not an object of this fixture");
   }
 
   std::string objectName(ObjectId id) const {
@@ -49,7 +68,8 @@ class TweenFixture : public ::testing::Test {
     }
   }
 
-  TweenEngine eng;
+  ObjectTable objects;
+  TweenEngine eng{objects};
   std::vector<std::unique_ptr<GameObject>> objs;
   std::vector<std::string> calls;
   std::function<void(ObjectId, std::string_view)> onCompletion;
