@@ -1,0 +1,2 @@
+#include "game/register.h"
+#include "hosts/headless/host.h"

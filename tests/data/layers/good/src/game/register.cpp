@@ -1,0 +1,3 @@
+#include "game/register.h"
+#include "flow/menu.h"
+#include "stages/s1/s1.h"

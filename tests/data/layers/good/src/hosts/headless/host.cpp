@@ -1,0 +1,2 @@
+#include "host.h"
+#include "platform/scene/runtime.h"

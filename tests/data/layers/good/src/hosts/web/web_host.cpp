@@ -1,0 +1,2 @@
+#include "platform/scene/runtime.h"
+#include "hosts/headless/host.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "game/register.h"
+#include "hosts/headless/host.h"

@@ -1,0 +1,4 @@
+#include "synth.h"
+/*
+#include "app/none.h"
+*/

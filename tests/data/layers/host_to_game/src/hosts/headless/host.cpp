@@ -1,0 +1,3 @@
+// A wrong-way include.
+
+#include "flow/menu.h"
