@@ -21,7 +21,7 @@
 #include "platform/analytics/event_file.h"
 #include "platform/core/prefs_file.h"
 #include "platform/host.h"
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
 #include "platform/render/software_renderer.h"
 
 namespace lr {

@@ -16,10 +16,12 @@
 #include <SDL.h>
 
 #include "hosts/desktop/desktop_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
+#include "hosts/native/script.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
-#include "hosts/headless/run_support.h"
+#include "hosts/native/run_support.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/parental_gate.h"
@@ -231,8 +233,8 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
   }
   std::vector<ScriptCommand> commands;
   if (!o.script.empty() && !readScript(o.script, commands)) return 2;
-  TextureStore textures(o.assetsDir, complain);
-  SoftwareRenderer renderer(textures, {}, complain);
+  TextureStore textures(readPng, o.assetsDir, complain);
+  SoftwareRenderer renderer(textures, {.glyphs = openFreetypeGlyphs}, complain);
   std::string why;
   std::unique_ptr<DesktopHost> host = DesktopHost::open(renderer, o.assetsDir + "/audio", why);
   if (!host) {

@@ -12,7 +12,8 @@
 // screenshot that could not be written.
 #pragma once
 
-#include "hosts/headless/runner.h"
+#include "hosts/native/run_options.h"
+#include "platform/input_driver.h"
 #include "platform/scene/class_info.h"
 
 namespace lr {

@@ -22,6 +22,7 @@
 
 #include "game/autoplay.h"
 #include "game/register.h"
+#include "hosts/web/canvas_glyphs.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_pictures.h"
 #include "hosts/web/webgl_renderer.h"
@@ -77,8 +78,8 @@ class WebGame {
  public:
   WebGame(const WebOptions& o, const ClassRegistry& classes)
       : o_(o),
-        textures_(LR_ASSETS_DIR, printError),
-        renderer_(textures_, {}, printError),
+        textures_(readWebPicture, LR_ASSETS_DIR, printError),
+        renderer_(textures_, {.glyphs = openCanvasGlyphs}, printError),
         gl_(o.software ? nullptr : WebGlRenderer::create("#game", textures_, printError)),
         host_(renderer_, gl_.get()),
         rt_(host_, classes, RuntimeConfig{.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR}),

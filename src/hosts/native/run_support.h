@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/runner.h"
-#include "hosts/headless/script.h"
+#include "hosts/native/run_options.h"
+#include "hosts/native/script.h"
 #include "platform/ads/house_ads.h"
 
 namespace lr {

@@ -1,4 +1,4 @@
-#include "hosts/headless/run_support.h"
+#include "hosts/native/run_support.h"
 
 
 #include "platform/core/local_file.h"
