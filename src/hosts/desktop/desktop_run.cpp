@@ -23,6 +23,7 @@
 #include "platform/render/software_renderer.h"
 #include "hosts/native/run_support.h"
 #include "platform/scene/runtime.h"
+#include "platform/session.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/parental_gate.h"
 
@@ -232,20 +233,23 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
     return 1;
   }
   std::vector<ScriptCommand> commands;
+  ads::HouseAdSettings adnet;
   if (!o.script.empty() && !readScript(o.script, commands)) return 2;
-  TextureStore textures(readPng, o.assetsDir, complain);
-  SoftwareRenderer renderer(textures, {.glyphs = openFreetypeGlyphs}, complain);
+  if (!readAdnetSettings(o, adnet)) return 2;
+  Session session(classes, nativeSessionSettings(o, std::move(adnet)));
+  SoftwareRenderer renderer(session.textures(), {.glyphs = openFreetypeGlyphs}, complain);
   std::string why;
   std::unique_ptr<DesktopHost> host = DesktopHost::open(renderer, o.assetsDir + "/audio", why);
   if (!host) {
     complain(why);
     return 1;
   }
-  Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir});
-  rt.setTextureStore(&textures);
-  ads::HouseAdSettings adnet;
-  if (!readAdnetSettings(o, adnet)) return 2;
-  ads::HouseAdServer adServer(rt, std::move(adnet));
+  // The session ends before the window goes, so its analytics end reaches the window's file.
+  const struct EndFirst {
+    Session& session;
+    ~EndFirst() { session.end(); }
+  } endFirst{session};
+  Runtime& rt = session.start(*host, host->analyticsSink());
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;
   ScriptFeeder script(std::move(commands));

@@ -22,6 +22,7 @@
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
+#include "platform/session.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
 #include "platform/ui/parental_gate.h"
@@ -45,13 +46,9 @@ class HeadlessRun {
   HeadlessRun(const RunnerOptions& o, const ClassRegistry& classes, ads::HouseAdSettings adnet)
       : o_(o),
         dt_(1.0f / static_cast<float>(o.fps)),
-        rt_(host_, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir}),
-        textures_(readPng, o.assetsDir, complain),
-        renderer_(textures_, {.glyphs = openFreetypeGlyphs}, complain),
-        adServer_(rt_, std::move(adnet)) {
-    rt_.setTextureStore(&textures_);
-  }
-
+        session_(classes, nativeSessionSettings(o, std::move(adnet))),
+        renderer_(session_.textures(), {.glyphs = openFreetypeGlyphs}, complain),
+        rt_(session_.start(host_, {})) {}  // no event file: analytics lines go nowhere
 
   int run(std::vector<ScriptCommand> script, InputDriver* driver);
   // What the run leaves behind: live objects and tweens in the pool.
@@ -70,14 +67,13 @@ class HeadlessRun {
   const RunnerOptions& o_;
   const float dt_;
   HeadlessHost host_;
-  Runtime rt_;
-  TextureStore textures_;
+  Session session_;
   SoftwareRenderer renderer_;
+  Runtime& rt_;
   std::unique_ptr<CurlHttp> liveHttp_;
   TraceFile trace_{rt_};
   bool releasePointer_ = false;
   bool releaseBack_ = false;
-  ads::HouseAdServer adServer_;  // last: it leaves before the runtime does
 };
 
 // Active objects first, as a tap would find them; then inactive ones, so probes see those too.
