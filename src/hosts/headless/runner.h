@@ -21,8 +21,6 @@ namespace lr {
 // `driver`, when given, sets every frame's input (script commands still apply after it).
 int runHeadless(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver = nullptr);
 
-// Makes the player of one run (null for none).
-using PlayerFactory = std::function<std::unique_ptr<InputDriver>()>;
 // As above, `options.repeat` times when set (once otherwise), each run a fresh runtime and
 // a fresh player with the same options; stops at the first run that does not exit 0. After
 // each run it prints `walkthrough K rss_kb M` on stdout and, with `--stats`, one JSON line
