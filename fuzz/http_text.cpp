@@ -17,6 +17,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/native/png_io.h"
 #include "monetization/cp_manager.h"
+#include "monetization/register_monetization.h"
 #include "platform/render/texture_store.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
