@@ -18,13 +18,13 @@
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/native/freetype_glyphs.h"
 #include "hosts/native/png_io.h"
+#include "hosts/native/run_support.h"
 #include "hosts/native/script.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
-#include "hosts/native/run_support.h"
 #include "platform/scene/runtime.h"
-#include "platform/session.h"
 #include "platform/scene/scene_file.h"
+#include "platform/session.h"
 #include "platform/ui/parental_gate.h"
 
 namespace lr {

@@ -18,13 +18,13 @@
 #include "hosts/native/freetype_glyphs.h"
 #include "hosts/native/png_io.h"
 #include "hosts/native/script.h"
-#include "hosts/native/text_util.h"
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
 #include "platform/session.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/session.h"
 #include "platform/ui/parental_gate.h"
 
 namespace lr {
