@@ -220,7 +220,8 @@ class Clock {
 
 }  // namespace
 
-int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver* driver) {
+int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, const PlayerFactory& makePlayer) {
+  const std::unique_ptr<InputDriver> driver = makePlayer ? makePlayer() : nullptr;  // first, as a headless run's
 #ifdef __GLIBC__
   // Decoded pictures come and go with the scenes; a fixed threshold keeps each in its own
   // mapping, returned to the system when let go (glibc would otherwise raise the threshold
@@ -253,7 +254,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;
   ScriptFeeder script(std::move(commands));
-  DriverFeeder player(driver);
+  DriverFeeder player(driver.get());
   RunStats stats(!o.stats.empty());
 
   std::vector<ScreenshotRequest> shots = o.screenshots;
