@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
   };
   if (!parsed.options->headless) {
 #ifdef LR_HAVE_DESKTOP
-    const std::unique_ptr<lr::InputDriver> driver = player();
-    return lr::runDesktop(*parsed.options, registry, driver.get());
+    return lr::runDesktop(*parsed.options, registry, player);
 #else
     std::fprintf(stderr,
                  "laptop-rescue: the desktop window is not available in this build; "

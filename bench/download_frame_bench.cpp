@@ -13,7 +13,9 @@
 
 #include "game/register.h"
 #include "hosts/headless/headless_host.h"
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -47,9 +49,9 @@ void BM_MenuFrame(benchmark::State& state) {
   lr::ClassRegistry classes;
   lr::game::registerGameClasses(classes);
   lr::Runtime rt(host, classes, lr::RuntimeConfig{.assetsDir = LR_ASSETS_DIR});
-  lr::TextureStore textures(LR_ASSETS_DIR, [](std::string_view) {});
+  lr::TextureStore textures(lr::readPng, LR_ASSETS_DIR, [](std::string_view) {});
   rt.setTextureStore(&textures);
-  lr::SoftwareRenderer renderer(textures);
+  lr::SoftwareRenderer renderer(textures, {.glyphs = lr::openFreetypeGlyphs});
   lr::RgbaImage picture(1024, 640);
   rt.setBuildScenes(lr::SceneLoader::loadBuildList(LR_ASSETS_DIR, "scenes/build.json"));
   rt.LoadScene(0);

@@ -4,6 +4,8 @@
 
 #include "game/register.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -22,8 +24,8 @@ void BM_RenderScene(benchmark::State& state) {
   const lr::DrawList& frame = host.lastFrame();
   if (frame.items.empty()) state.SkipWithError("the scene drew nothing");
 
-  lr::TextureStore textures(LR_ASSETS_DIR, [](std::string_view) {});
-  lr::SoftwareRenderer renderer(textures);
+  lr::TextureStore textures(lr::readPng, LR_ASSETS_DIR, [](std::string_view) {});
+  lr::SoftwareRenderer renderer(textures, {.glyphs = lr::openFreetypeGlyphs});
   lr::RgbaImage image(1024, 640);
   for (auto _ : state) {
     renderer.render(frame, image);

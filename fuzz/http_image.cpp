@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/net/curl_http.h"
-#include "platform/net/image_decode.h"
+#include "hosts/native/curl_http.h"
+#include "hosts/native/image_decode.h"
 
 using namespace lr;
 

@@ -15,7 +15,9 @@
 #include "fuzz_support.h"
 #include "game/register.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/native/png_io.h"
 #include "monetization/cp_manager.h"
+#include "monetization/register_monetization.h"
 #include "platform/render/texture_store.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
@@ -119,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.respond(kLinkUrl, answer(answered));
   host.respond(kStatusUrl, answer(answered));
   host.respond(kImageUrl, picture());
-  TextureStore textures;
+  TextureStore textures{readPng};
   std::vector<std::string> trace;
   {
     RuntimeConfig config;

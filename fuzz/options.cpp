@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "hosts/headless/runner.h"
+#include "hosts/native/run_options.h"
 
 using namespace lr;
 

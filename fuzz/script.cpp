@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "hosts/headless/script.h"
+#include "hosts/native/script.h"
 
 using namespace lr;
 

@@ -25,6 +25,7 @@
 #include "platform/core/in_quotes.h"
 #include "platform/core/lookup_error.h"
 #include "platform/scene/object.h"
+#include "platform/scene/object_table.h"
 #include "platform/tween/tween_engine.h"
 
 using namespace lr;
@@ -165,9 +166,11 @@ void checkValues(const TweenRequest& r, TweenKind kind, const TweenEngine& engin
 
 // Starts the request on an object and runs it; a request that does not loop ends at its target.
 void run(const TweenRequest& r, bool moderateValues) {
-  TweenEngine engine;
-  addPaths(engine);
+  ObjectTable objects;
   GameObject obj(nullptr, ObjectId{1, 1}, "fuzzed");
+  objects.add(obj);
+  TweenEngine engine{objects};
+  addPaths(engine);
   obj.setLocalPosition({0.5f, -0.25f, 0});
   int completions = 0;
   engine.setCompletion([&](ObjectId, std::string_view method) {
@@ -212,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readParam(lines[i], p)) params.push_back(std::move(p));
   }
 
-  TweenEngine paths;
+  ObjectTable none;
+  TweenEngine paths{none};
   addPaths(paths);
   const Outcome o = build(kind, params, paths);
 

@@ -2,6 +2,8 @@
 // runtime, as a player looking at the screen would. The headless runner's --autoplay uses one.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/host.h"
@@ -18,5 +20,8 @@ class InputDriver {
   // After every frame: an exit code ends the run; nullopt goes on.
   virtual std::optional<int> afterFrame(Runtime& rt) = 0;
 };
+
+// Makes the player of one run (null for none).
+using PlayerFactory = std::function<std::unique_ptr<InputDriver>()>;
 
 }  // namespace lr

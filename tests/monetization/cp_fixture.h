@@ -14,7 +14,8 @@
 #include "hosts/headless/headless_host.h"
 #include "monetization/cp_manager.h"
 #include "monetization/register_monetization.h"
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
+#include "hosts/native/png_io.h"
 #include "platform/render/texture_store.h"
 #include "platform/scene/object.h"
 #include "platform/scene/runtime.h"
@@ -149,7 +150,7 @@ class CpTest : public ::testing::Test {
   HeadlessHost host;
   std::unique_ptr<CurlHttp> live;
   ClassRegistry classes;
-  TextureStore textures;
+  TextureStore textures{readPng};
   std::unique_ptr<Runtime> rt;
   std::vector<nlohmann::json> trace;
 };

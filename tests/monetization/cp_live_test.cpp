@@ -4,7 +4,7 @@
 #include <string>
 
 #include "monetization/cp_fixture.h"
-#include "platform/render/png_io.h"
+#include "hosts/native/png_io.h"
 #include "platform/ui/parental_gate.h"
 #include "support/http_server.h"
 

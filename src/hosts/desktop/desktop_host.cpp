@@ -38,10 +38,8 @@ DesktopHost::DesktopHost(SDL_Window* window, SoftwareRenderer& renderer, std::st
       sound_(
           std::move(audioDir), [this](std::string_view l) { logInfo(l); }, [this](std::string_view l) { logError(l); }),
       opener_([this](std::string_view l) { logError(l); }),
-      analyticsFile_(EventFile::defaultPath(), [this](std::string_view l) { logError(l); }),
-      analytics_([this](std::string line) { analyticsFile_.add(std::move(line)); }) {
+      analyticsFile_(EventFile::defaultPath(), [this](std::string_view l) { logError(l); }) {
   if (std::string path = PrefsFile::defaultPath(); !path.empty()) prefs_.emplace(std::move(path));
-  AnalyticsSdk::setCurrent(&analytics_);
 }
 
 DesktopHost::~DesktopHost() {

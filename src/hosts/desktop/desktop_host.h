@@ -21,7 +21,7 @@
 #include "platform/analytics/event_file.h"
 #include "platform/core/prefs_file.h"
 #include "platform/host.h"
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
 #include "platform/render/software_renderer.h"
 
 namespace lr {
@@ -50,6 +50,11 @@ class DesktopHost final : public Host {
   SDL_Window* window() const { return window_; }
   // The picture of the last presented frame, at the drawable size.
   const RgbaImage& picture() const { return picture_; }
+  // Where the session's analytics lines go: the event file in the data folder. The host
+  // outlives the session, so the session's end reaches the file before it is closed.
+  AnalyticsSdk::Sink analyticsSink() {
+    return [this](std::string line) { analyticsFile_.add(std::move(line)); };
+  }
   // Seconds the last present() spent handing the picture to the window system: not the
   // game's own work.
   double lastPresentSeconds() const { return lastPresentSeconds_; }
@@ -102,10 +107,7 @@ class DesktopHost final : public Host {
   bool soundsHeld_ = false;  // the runtime holds the sounds (a full-screen ad shows)
   bool quitCalled_ = false;
   CurlHttp http_;
-  // The analytics SDK of the process writes to the event file; the SDK goes first, so the
-  // session's end is in the file before it is closed.
   EventFile analyticsFile_;
-  AnalyticsSdk analytics_;
   double lastPresentSeconds_ = 0;
   bool reportedSurfaceFormat_ = false;
   bool surfaceFault_ = false;

@@ -16,12 +16,15 @@
 #include <SDL.h>
 
 #include "hosts/desktop/desktop_host.h"
-#include "hosts/headless/script.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
+#include "hosts/native/run_support.h"
+#include "hosts/native/script.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
-#include "hosts/headless/run_support.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/session.h"
 #include "platform/ui/parental_gate.h"
 
 namespace lr {
@@ -217,7 +220,8 @@ class Clock {
 
 }  // namespace
 
-int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver* driver) {
+int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, const PlayerFactory& makePlayer) {
+  const std::unique_ptr<InputDriver> driver = makePlayer ? makePlayer() : nullptr;  // first, as a headless run's
 #ifdef __GLIBC__
   // Decoded pictures come and go with the scenes; a fixed threshold keeps each in its own
   // mapping, returned to the system when let go (glibc would otherwise raise the threshold
@@ -230,24 +234,27 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, InputDriver
     return 1;
   }
   std::vector<ScriptCommand> commands;
+  ads::HouseAdSettings adnet;
   if (!o.script.empty() && !readScript(o.script, commands)) return 2;
-  TextureStore textures(o.assetsDir, complain);
-  SoftwareRenderer renderer(textures, {}, complain);
+  if (!readAdnetSettings(o, adnet)) return 2;
+  Session session(classes, nativeSessionSettings(o, std::move(adnet)));
+  SoftwareRenderer renderer(session.textures(), {.glyphs = openFreetypeGlyphs}, complain);
   std::string why;
   std::unique_ptr<DesktopHost> host = DesktopHost::open(renderer, o.assetsDir + "/audio", why);
   if (!host) {
     complain(why);
     return 1;
   }
-  Runtime rt(*host, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir});
-  rt.setTextureStore(&textures);
-  ads::HouseAdSettings adnet;
-  if (!readAdnetSettings(o, adnet)) return 2;
-  ads::HouseAdServer adServer(rt, std::move(adnet));
+  // The session ends before the window goes, so its analytics end reaches the window's file.
+  const struct EndFirst {
+    Session& session;
+    ~EndFirst() { session.end(); }
+  } endFirst{session};
+  Runtime& rt = session.start(*host, host->analyticsSink());
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;
   ScriptFeeder script(std::move(commands));
-  DriverFeeder player(driver);
+  DriverFeeder player(driver.get());
   RunStats stats(!o.stats.empty());
 
   std::vector<ScreenshotRequest> shots = o.screenshots;

@@ -4,19 +4,21 @@
 // writes it) and --script: the script's pointer and key commands become mouse and Escape key
 // events in the window's event queue, at the window pixel that shows the command's point.
 // Commands run in the frame after their time is reached (game time advances at real time).
-// `driver` (the autoplay), when given, plays through window events too; `--stats FILE` writes
-// the run's first-frame time, per-frame work times and peak memory as one JSON line.
+// The player that `makePlayer` makes (the autoplay), when there is one, plays through window
+// events too; `--stats FILE` writes the run's first-frame time, per-frame work times and peak
+// memory as one JSON line.
 //
 // Exit codes: 0 the game quit or the window was closed; 1 no display or no window; 2 a bad
 // script, a trace that cannot be opened, a broken scene file (before or during the run) or a
 // screenshot that could not be written.
 #pragma once
 
-#include "hosts/headless/runner.h"
+#include "hosts/native/run_options.h"
+#include "platform/input_driver.h"
 #include "platform/scene/class_info.h"
 
 namespace lr {
 
-int runDesktop(const RunnerOptions& options, const ClassRegistry& classes, InputDriver* driver = nullptr);
+int runDesktop(const RunnerOptions& options, const ClassRegistry& classes, const PlayerFactory& makePlayer = {});
 
 }  // namespace lr

@@ -12,7 +12,7 @@
 
 #include "platform/core/prefs_file.h"
 #include "platform/host.h"
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
 
 namespace lr {
 

@@ -1,6 +1,6 @@
 #include "hosts/headless/runner.h"
 
-#include "hosts/headless/run_support.h"
+#include "hosts/native/run_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,191 +15,19 @@
 #include <unistd.h>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/script.h"
-#include "hosts/headless/text_util.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
+#include "hosts/native/script.h"
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
 #include "platform/render/software_renderer.h"
+#include "platform/session.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/session.h"
 #include "platform/ui/parental_gate.h"
 
 namespace lr {
-
-// ---------------------------------------------------------------- options
-
-namespace {
-
-// Each option's value check; returns an error text (without the option name) or nothing.
-using ValueParser = std::optional<std::string> (*)(std::string_view value, RunnerOptions& o);
-
-std::optional<std::string> sceneIndexValue(std::string_view v, int& out) {
-  const auto n = parseInteger<int>(v);
-  if (!n || *n < 0) return "expected a scene index (0 or more), got " + inQuotes(v);
-  out = *n;
-  return std::nullopt;
-}
-
-std::optional<std::string> timeValue(std::string_view v, double& out) {
-  const auto t = parseNumber(v);
-  if (!t || *t < 0) return "expected a time in seconds (0 or more), got " + inQuotes(v);
-  out = *t;
-  return std::nullopt;
-}
-
-struct OptionSpec {
-  std::string_view name;
-  ValueParser parse;  // null for flags
-};
-
-const OptionSpec kOptions[] = {
-    {"--headless", nullptr},
-    {"--autoplay", nullptr},
-    {"--monkey", nullptr},
-    {"--repeat",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const auto n = parseInteger<int>(v);
-       if (!n || *n < 1) return "expected a number of runs (1 or more), got " + inQuotes(v);
-       o.repeat = *n;
-       return std::nullopt;
-     }},
-    {"--scene", [](std::string_view v, RunnerOptions& o) { return sceneIndexValue(v, o.scene); }},
-    {"--until-time",
-     [](std::string_view v, RunnerOptions& o) {
-       double t = 0;
-       auto err = timeValue(v, t);
-       if (!err) o.untilTime = t;
-       return err;
-     }},
-    {"--until-scene",
-     [](std::string_view v, RunnerOptions& o) {
-       int n = 0;
-       auto err = sceneIndexValue(v, n);
-       if (!err) o.untilScene = n;
-       return err;
-     }},
-    {"--fps",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const auto n = parseInteger<int>(v);
-       if (!n || *n < 1 || *n > 1000) return "expected frames per second from 1 to 1000, got " + inQuotes(v);
-       o.fps = *n;
-       return std::nullopt;
-     }},
-    {"--seed",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const auto n = parseInteger<uint64_t>(v);
-       if (!n) return "expected a whole number (0 or more), got " + inQuotes(v);
-       o.seed = *n;
-       return std::nullopt;
-     }},
-    {"--pref",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const size_t eq = v.find('=');
-       const auto n = eq == std::string_view::npos ? std::nullopt : parseInteger<int>(v.substr(eq + 1));
-       if (eq == 0 || !n) return "expected KEY=INTEGER, got " + inQuotes(v);
-       o.prefs[std::string(v.substr(0, eq))] = *n;
-       return std::nullopt;
-     }},
-    {"--online",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
-       o.online = v == "1";
-       return std::nullopt;
-     }},
-    {"--family-mode",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
-       o.familyMode = v == "1";
-       return std::nullopt;
-     }},
-    {"--net",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "canned" && v != "live") return "expected canned or live, got " + inQuotes(v);
-       o.liveNet = v == "live";
-       return std::nullopt;
-     }},
-    {"--assets",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       o.assetsDir = std::string(v);
-       return std::nullopt;
-     }},
-    {"--trace",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       o.trace = std::string(v);
-       return std::nullopt;
-     }},
-    {"--adnet",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (std::string why = ads::HouseAdSettings{}.set(v); !why.empty()) return why;
-       o.adnet.emplace_back(v);
-       return std::nullopt;
-     }},
-    {"--adnet-file",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       o.adnetFile = std::string(v);
-       return std::nullopt;
-     }},
-    {"--stats",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       o.stats = std::string(v);
-       return std::nullopt;
-     }},
-    {"--script",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       o.script = std::string(v);
-       return std::nullopt;
-     }},
-    {"--screenshot",
-     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const size_t colon = v.find(':');
-       ScreenshotRequest shot;
-       if (colon == std::string_view::npos || colon + 1 == v.size() || timeValue(v.substr(0, colon), shot.time))
-         return "expected TIME:FILE.png, got " + inQuotes(v);
-       shot.file = std::string(v.substr(colon + 1));
-       o.screenshots.push_back(std::move(shot));
-       return std::nullopt;
-     }},
-};
-
-}  // namespace
-
-ParsedOptions parseOptions(const std::vector<std::string_view>& args) {
-  ParsedOptions out;
-  RunnerOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                   [&](const OptionSpec& s) { return s.name == arg; });
-    if (option == std::end(kOptions)) {
-      out.error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + inQuotes(arg);
-      return out;
-    }
-    if (!option->parse) {
-      (arg == "--autoplay" ? o.autoplay : arg == "--monkey" ? o.monkey : o.headless) = true;
-      continue;
-    }
-    // An option in place of the value means the value was left out ("-" alone is a value).
-    if (i + 1 == args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
-      out.error = std::string(arg) + " needs a value";
-      return out;
-    }
-    const std::string_view value = args[++i];
-    if (auto why = option->parse(value, o)) {
-      out.error = std::string(arg) + ": " + *why;
-      return out;
-    }
-  }
-  if (o.autoplay && o.monkey) {
-    out.error = "--autoplay and --monkey: one player at a time";
-    return out;
-  }
-  if (o.repeat && !(o.headless && o.autoplay)) {
-    out.error = "--repeat: repeats headless --autoplay runs only";
-    return out;
-  }
-  out.options = std::move(o);
-  return out;
-}
 
 // ---------------------------------------------------------------- the run
 
@@ -218,13 +46,9 @@ class HeadlessRun {
   HeadlessRun(const RunnerOptions& o, const ClassRegistry& classes, ads::HouseAdSettings adnet)
       : o_(o),
         dt_(1.0f / static_cast<float>(o.fps)),
-        rt_(host_, classes, RuntimeConfig{.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir}),
-        textures_(o.assetsDir, complain),
-        renderer_(textures_, {}, complain),
-        adServer_(rt_, std::move(adnet)) {
-    rt_.setTextureStore(&textures_);
-  }
-
+        session_(classes, nativeSessionSettings(o, std::move(adnet))),
+        renderer_(session_.textures(), {.glyphs = openFreetypeGlyphs}, complain),
+        rt_(session_.start(host_, {})) {}  // no event file: analytics lines go nowhere
 
   int run(std::vector<ScriptCommand> script, InputDriver* driver);
   // What the run leaves behind: live objects and tweens in the pool.
@@ -243,14 +67,13 @@ class HeadlessRun {
   const RunnerOptions& o_;
   const float dt_;
   HeadlessHost host_;
-  Runtime rt_;
-  TextureStore textures_;
+  Session session_;
   SoftwareRenderer renderer_;
+  Runtime& rt_;
   std::unique_ptr<CurlHttp> liveHttp_;
   TraceFile trace_{rt_};
   bool releasePointer_ = false;
   bool releaseBack_ = false;
-  ads::HouseAdServer adServer_;  // last: it leaves before the runtime does
 };
 
 // Active objects first, as a tap would find them; then inactive ones, so probes see those too.

@@ -1,11 +1,12 @@
-// The web build's glyph source: the browser draws each line of text on a 2D canvas
-// (bold sans-serif, white on clear) and hands back its coverage and metrics.
+// The browser draws each line of text on a 2D canvas (bold sans-serif, white on clear) and
+// hands back its coverage and metrics.
+#include "hosts/web/canvas_glyphs.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/render/glyph_source.h"
 
 // Fills info = {width, height, left, advance} and returns the line's RGBA pixels (malloc'd),
 // or null when there is nothing to draw.
@@ -36,8 +37,7 @@ class CanvasGlyphs final : public GlyphSource {
 
 }  // namespace
 
-// The page's font needs no file: `fontPath` names the native build's font only.
-std::unique_ptr<GlyphSource> openGlyphSource(const std::string&, const std::function<void(std::string_view)>&) {
+std::unique_ptr<GlyphSource> openCanvasGlyphs(const std::string&, const std::function<void(std::string_view)>&) {
   return std::make_unique<CanvasGlyphs>();
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/net/curl_http.h"  // HttpLimits
+#include "platform/net/http_limits.h"
 #include "platform/net/web_address.h"
 
 // The browser side of each call: thin bridges to the page's `LR` object (web/boot.js).

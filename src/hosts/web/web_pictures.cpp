@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 
 namespace lr {
 
@@ -26,7 +26,7 @@ std::unordered_set<std::string>& coming() {
 }  // namespace
 
 // A copy: the texture store may let a picture go and read it again later.
-std::optional<RgbaImage> readPng(const std::string& path, std::string& error) {
+std::optional<RgbaImage> readWebPicture(const std::string& path, std::string& error) {
   auto it = pictures().find(path);
   if (it == pictures().end()) {
     error = path + ": not among the pictures the page loaded";
@@ -36,11 +36,6 @@ std::optional<RgbaImage> readPng(const std::string& path, std::string& error) {
 }
 
 bool webPictureArriving(const std::string& path) { return coming().contains(path); }
-
-bool writePng(const std::string& path, const RgbaImage&, std::string& error) {
-  error = path + ": the browser build writes no files";
-  return false;
-}
 
 }  // namespace lr
 

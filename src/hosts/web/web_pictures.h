@@ -1,14 +1,19 @@
 // The web build's image decoder: the page decodes the game's pictures with the browser
-// (fetch, createImageBitmap, a canvas) and hands each one over by its path; readPng
-// (png_io.h) then returns those pixels. Most arrive while the game already runs: the page
+// (fetch, createImageBitmap, a canvas) and hands each one over by its path; readWebPicture
+// (the texture store's picture reader) then returns those pixels. Most arrive while the game already runs: the page
 // first names every picture it is fetching, so a read of one that is not there yet is known
 // to be early rather than wrong.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/render/rgba_image.h"
+
 namespace lr {
+// The picture the page handed over for `path`, a copy; nullopt, with `error` set, for one it did not.
+std::optional<RgbaImage> readWebPicture(const std::string& path, std::string& error);
 // Whether the page is still fetching the picture file `path` (for TextureStore::setArriving).
 bool webPictureArriving(const std::string& path);
 }  // namespace lr

@@ -1,5 +1,7 @@
 #include "hosts/web/webgl_renderer.h"
 
+#include "hosts/web/canvas_glyphs.h"
+
 #include <GLES2/gl2.h>
 #include <emscripten/html5.h>
 
@@ -378,7 +380,7 @@ const WebGlRenderer::Line* WebGlRenderer::lineOf(std::string_view text, int px) 
   lineKey_ += std::to_string(px);
   if (auto it = lines_.find(lineKey_); it != lines_.end()) return &it->second;
   if (!glyphs_ && !glyphsFailed_) {
-    glyphs_ = openGlyphSource({}, error_);
+    glyphs_ = openCanvasGlyphs({}, error_);
     glyphsFailed_ = !glyphs_;
   }
   if (!glyphs_) return nullptr;

@@ -22,7 +22,7 @@
 #include "platform/core/math.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/glyph_source.h"
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 #include "platform/render/texture_store.h"
 
 namespace lr {

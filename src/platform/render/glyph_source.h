@@ -1,6 +1,6 @@
-// Where the software renderer gets its text: one line rendered at a pixel size. The build
-// picks the source: FreeType over a font file natively (freetype_glyphs.cpp), the browser's
-// 2D canvas in the web build (hosts/web).
+// Where the renderers get their text: one line rendered at a pixel size. The host layer
+// supplies the source: FreeType over a font file natively (hosts/native), the browser's 2D
+// canvas in the web build (hosts/web).
 #pragma once
 
 #include <functional>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 
 namespace lr {
 
@@ -26,8 +26,8 @@ class GlyphSource {
   virtual TextLine render(std::string_view text, int px) = 0;
 };
 
-// Null, after telling `error` why, when the font cannot be opened.
-std::unique_ptr<GlyphSource> openGlyphSource(const std::string& fontPath,
-                                             const std::function<void(std::string_view)>& error);
+// Opens a source over a font; null, after telling `error` why, when the font cannot be opened.
+using GlyphOpener = std::function<std::unique_ptr<GlyphSource>(const std::string& fontPath,
+                                                               const std::function<void(std::string_view)>& error)>;
 
 }  // namespace lr

@@ -308,10 +308,10 @@ struct SoftwareRenderer::Text {
   };
   std::unordered_map<Key, TextLine, KeyHash, KeyEq> cache;
 
-  bool open(const std::string& path, const ErrorLog& error) {
+  bool open(const GlyphOpener& opener, const std::string& path, const ErrorLog& error) {
     if (source) return true;
     if (failed) return false;
-    source = openGlyphSource(path, error);
+    source = opener ? opener(path, error) : nullptr;
     failed = !source;
     return !failed;
   }
@@ -373,7 +373,7 @@ void SoftwareRenderer::render(const DrawList& list, RgbaImage& target) {
     if (item.kind == DrawKind::Text) {
       const float size = length(view_.dir(item.axisY));
       // Below a pixel nothing is legible; above a screen height no glyph fits.
-      if (item.text && !item.text->empty() && size >= 1 && size <= 4096 && text_->open(settings_.fontPath, error_))
+      if (item.text && !item.text->empty() && size >= 1 && size <= 4096 && text_->open(settings_.glyphs, settings_.fontPath, error_))
         r.line = &text_->line(*item.text, static_cast<int>(std::lround(size)));
       continue;
     }

@@ -14,13 +14,14 @@
 #include "platform/core/math.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/glyph_source.h"
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 #include "platform/render/texture_store.h"
 
 namespace lr {
 
 struct RendererSettings {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  GlyphOpener glyphs;  // the host layer's text source; without one no text is drawn
   Color letterbox{0, 0, 0, 1};  // the bars outside the camera's picture
   // Threads that draw a frame, each a band of rows; the picture is the same for any number.
   int threads = defaultThreads();

@@ -14,8 +14,8 @@
 
 namespace lr {
 
-TextureStore::TextureStore(std::string assetsDir, ErrorLog error)
-    : assetsDir_(std::move(assetsDir)), error_(std::move(error)) {}
+TextureStore::TextureStore(PictureReader read, std::string assetsDir, ErrorLog error)
+    : read_(std::move(read)), assetsDir_(std::move(assetsDir)), error_(std::move(error)) {}
 
 namespace {
 size_t bytesOf(const RgbaImage* img) { return img ? img->pixels.size() : 0; }
@@ -106,7 +106,7 @@ TextureStore::Read TextureStore::readFile(const std::string& path) const {
   const bool relative = !path.empty() && path.front() != '/';
   const std::string file = relative && !assetsDir_.empty() ? assetsDir_ + "/" + path : path;
   Read r;
-  if (auto read = readPng(file, r.error)) r.image = std::make_unique<RgbaImage>(std::move(*read));
+  if (auto read = read_(file, r.error)) r.image = std::make_unique<RgbaImage>(std::move(*read));
   else r.arriving = arriving_ && arriving_(file);
   return r;
 }

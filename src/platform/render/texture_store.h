@@ -10,24 +10,29 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 
 namespace lr {
 
 class TextureStore {
  public:
   using ErrorLog = std::function<void(std::string_view)>;
+  // Reads one picture file; the host layer supplies it (libpng natively, the pictures the
+  // page fetched in the browser). On failure: nullopt, with `error` naming the file. It is
+  // called on the reading thread too.
+  using PictureReader = std::function<std::optional<RgbaImage>(const std::string& path, std::string& error)>;
 
   // Relative paths are read under `assetsDir`. A file that cannot be read is reported to
   // `error` once and drawn as its sprite's flat shape from then on.
-  explicit TextureStore(std::string assetsDir = {}, ErrorLog error = {});
+  explicit TextureStore(PictureReader read, std::string assetsDir = {}, ErrorLog error = {});
   // Says whether a file that cannot be read yet is still on its way (the web page fetches
-  // pictures while the game runs; it is given the file name as readPng gets it). Such a file
+  // pictures while the game runs; it is given the file name as the picture reader gets it). Such a file
   // is not reported: it is drawn as its flat shape and read again on use every kRetryFrames
   // frames, until it arrives or is no longer on its way (then it is reported once, as any
   // unreadable file). Without it an unreadable file is never read again. Set it before the
@@ -71,6 +76,7 @@ class TextureStore {
   void drop(unsigned id);
 
  private:
+  PictureReader read_;
   std::string assetsDir_;
   ErrorLog error_;
   Arriving arriving_;

@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include "hosts/desktop/desktop_host.h"
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
 #include "platform/render/software_renderer.h"
 #include "platform/render/texture_store.h"
 #include "support/temp_dir.h"
@@ -37,8 +39,8 @@ class DummySdlFixture : public ::testing::Test {
   }
 
   TempDir data_;
-  TextureStore textures_;
-  SoftwareRenderer renderer_{textures_};
+  TextureStore textures_{readPng};
+  SoftwareRenderer renderer_{textures_, {.glyphs = openFreetypeGlyphs}};
   std::unique_ptr<DesktopHost> host_;
 };
 

@@ -156,14 +156,19 @@ TEST_F(DesktopHostFaults, TheAnalyticsLogOnAFullDiskIsOneLineAndNoCallWaits) {
   openHost();
   using Clock = std::chrono::steady_clock;
   double worstMs = 0;
-  game::Analytics::initialize(true);
-  for (int i = 0; i < 2000; ++i) {
-    const auto t0 = Clock::now();
-    game::Analytics::Log_Game_Play("s" + std::to_string(i % 7 + 1));
-    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    if (i % 100 == 0) SDL_Delay(1);
+  {
+    AnalyticsSdk sdk(host_->analyticsSink());  // as a session sets it up over the window
+    AnalyticsSdk::setCurrent(&sdk);
+    game::Analytics::initialize(true);
+    for (int i = 0; i < 2000; ++i) {
+      const auto t0 = Clock::now();
+      game::Analytics::Log_Game_Play("s" + std::to_string(i % 7 + 1));
+      worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (i % 100 == 0) SDL_Delay(1);
+    }
+    game::Analytics::GameOver();
+    AnalyticsSdk::setCurrent(nullptr);
   }
-  game::Analytics::GameOver();
   host_.reset();  // the writer ends with the host
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(linesWith(err, "analytics: cannot write the event file " + folder + "/analytics.jsonl: No space left"), 1u)

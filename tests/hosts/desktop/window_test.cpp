@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/render/png_io.h"
+#include "hosts/native/png_io.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/render/png_io.h"
+#include "hosts/native/png_io.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/core/local_file.h"
-#include "platform/render/png_io.h"
+#include "hosts/native/png_io.h"
 #include "platform/scene/class_info.h"
 #include "platform/scene/scene_file.h"
 #include "support/temp_dir.h"

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "hosts/native/freetype_glyphs.h"
+#include "hosts/native/png_io.h"
 #include "support/temp_dir.h"
 
 namespace lr {
@@ -52,8 +54,9 @@ struct RenderFixture : ::testing::Test {
 
   test::TempDir dir;
   std::vector<std::string> errors;
-  TextureStore textures{dir.path(""), [this](std::string_view e) { errors.emplace_back(e); }};
-  SoftwareRenderer renderer{textures, {}, [this](std::string_view e) { errors.emplace_back(e); }};
+  TextureStore textures{readPng, dir.path(""), [this](std::string_view e) { errors.emplace_back(e); }};
+  SoftwareRenderer renderer{textures, {.glyphs = openFreetypeGlyphs},
+                            [this](std::string_view e) { errors.emplace_back(e); }};
 };
 
 TEST_F(RenderFixture, EmptyTargetGetsTheDefaultSizeAndTheClearColour) {
@@ -324,7 +327,7 @@ TEST_F(RenderFixture, TextIsDrawnFromItsAnchor) {
 }
 
 TEST_F(RenderFixture, MissingFontDrawsNoTextAndSaysSoOnce) {
-  SoftwareRenderer noFont{textures, {.fontPath = dir.path("none.ttf")},
+  SoftwareRenderer noFont{textures, {.fontPath = dir.path("none.ttf"), .glyphs = openFreetypeGlyphs},
                           [this](std::string_view e) { errors.emplace_back(e); }};
   const std::string word = "Play";
   DrawItem t;
@@ -448,7 +451,7 @@ TEST(PngIo, FailuresNameTheFile) {
 }
 
 TEST(TextureStoreTest, RefusesPicturesWhoseBufferDoesNotMatchTheirSize) {
-  TextureStore store;
+  TextureStore store{readPng};
   RgbaImage bad(2, 2);
   bad.pixels.resize(4);
   EXPECT_FALSE(store.put(1, bad));
@@ -487,9 +490,10 @@ TEST(RendererThreads, OneThreadOrManyDrawTheSamePicture) {
   list.items = {picture, tinted, turned, shapeItem({3, 2}, {1.5f, 1.5f}, {1, 0.8f, 0, 1}, 2), label};
 
   auto drawWith = [&](int threads) {
-    TextureStore textures(dir.path(""));
+    TextureStore textures(readPng, dir.path(""));
     RendererSettings settings;
     settings.threads = threads;
+    settings.glyphs = openFreetypeGlyphs;
     SoftwareRenderer renderer(textures, settings);
     RgbaImage img(1100, 640);
     renderer.render(list, img);
@@ -508,7 +512,7 @@ TEST(TextureStoreTest, KeepsFilesWithinItsBudgetAndReadsLetGoFilesAgain) {
   std::string why;
   for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(writePng(dir.path(name), quadrants(), why)) << why;
   std::vector<std::string> errors;
-  TextureStore store(dir.path(""), [&](std::string_view e) { errors.emplace_back(e); });
+  TextureStore store(readPng, dir.path(""), [&](std::string_view e) { errors.emplace_back(e); });
   const size_t one = quadrants().pixels.size();
   store.setBudget(2 * one);
 

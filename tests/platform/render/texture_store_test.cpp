@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/native/png_io.h"
 #include "support/temp_dir.h"
 
 namespace lr {
@@ -36,7 +37,7 @@ struct LateFixture : ::testing::Test {
 
   test::TempDir dir;
   std::vector<std::string> errors;
-  TextureStore store{dir.path(""), [this](std::string_view e) { errors.emplace_back(e); }};
+  TextureStore store{readPng, dir.path(""), [this](std::string_view e) { errors.emplace_back(e); }};
   bool coming = true;
   int asked = 0;
 };
@@ -117,7 +118,7 @@ TEST(TextureStoreRelease, NamesEachPictureBeforeLettingItGo) {
   test::TempDir dir;
   std::string why;
   for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(writePng(dir.path(name), dot(), why)) << why;
-  TextureStore store(dir.path(""));
+  TextureStore store(readPng, dir.path(""));
   std::vector<const RgbaImage*> released;
   store.setRelease([&](const RgbaImage& img) {
     EXPECT_EQ(img.pixels.size(), 4u);  // still whole

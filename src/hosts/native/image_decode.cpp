@@ -1,4 +1,4 @@
-#include "platform/net/image_decode.h"
+#include "hosts/native/image_decode.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,4 +1,4 @@
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 
 #include <curl/curl.h>
 
-#include "platform/net/image_decode.h"
+#include "hosts/native/image_decode.h"
 #include "platform/net/web_address.h"
 
 namespace lr {

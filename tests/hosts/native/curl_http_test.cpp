@@ -13,9 +13,9 @@
 
 #include <jpeglib.h>
 
-#include "platform/net/curl_http.h"
-#include "platform/net/image_decode.h"
-#include "platform/render/png_io.h"
+#include "hosts/native/curl_http.h"
+#include "hosts/native/image_decode.h"
+#include "hosts/native/png_io.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 

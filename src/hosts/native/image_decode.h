@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render/png_io.h"
+#include "platform/render/rgba_image.h"
 
 namespace lr {
 

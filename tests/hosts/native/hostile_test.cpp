@@ -15,7 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/net/curl_http.h"
+#include "hosts/native/curl_http.h"
 #include "support/frame_waits.h"
 #include "support/http_server.h"
 

@@ -1,7 +1,7 @@
 # The browser build's executable: laptop-rescue.js and laptop-rescue.wasm, included from
 # app/CMakeLists.txt. The page (web/) loads them; scripts/web_package.sh puts both with the
 # assets into build/web/dist.
-add_executable(laptop-rescue ${CMAKE_SOURCE_DIR}/src/hosts/web/web_main.cpp)
+add_executable(laptop-rescue ${CMAKE_SOURCE_DIR}/app/web_main.cpp)
 target_link_libraries(laptop-rescue PRIVATE lr_web lr_game)
 set_target_properties(laptop-rescue PROPERTIES SUFFIX ".js")
 # main runs when the page has put the assets in place (callMain); the page's `LR` object

@@ -1,12 +1,11 @@
-// The native glyph source: FreeType over one font file.
+#include "hosts/native/freetype_glyphs.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "platform/render/glyph_source.h"
 
 namespace lr {
 
@@ -103,8 +102,8 @@ class FreeTypeGlyphs final : public GlyphSource {
 
 }  // namespace
 
-std::unique_ptr<GlyphSource> openGlyphSource(const std::string& fontPath,
-                                             const std::function<void(std::string_view)>& error) {
+std::unique_ptr<GlyphSource> openFreetypeGlyphs(const std::string& fontPath,
+                                                const std::function<void(std::string_view)>& error) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     if (error) error("text not drawn: the font engine did not start");

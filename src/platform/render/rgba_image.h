@@ -1,10 +1,7 @@
-// RGBA8 pictures and their PNG files: textures read from the asset folder, screenshots
-// written by the headless runner.
+// RGBA8 pictures: what the texture store keeps, the renderers draw and the decoders make.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace lr {
@@ -21,10 +18,5 @@ struct RgbaImage {
     return pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4;
   }
 };
-
-// Any PNG colour type is converted to RGBA8. On failure: nullopt, and `error` names the file.
-std::optional<RgbaImage> readPng(const std::string& path, std::string& error);
-// False on failure, with `error` naming the file.
-bool writePng(const std::string& path, const RgbaImage& image, std::string& error);
 
 }  // namespace lr

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/runner.h"
-#include "hosts/headless/script.h"
+#include "hosts/native/run_options.h"
+#include "hosts/native/script.h"
 #include "platform/ads/house_ads.h"
+#include "platform/session.h"
 
 namespace lr {
 
@@ -26,6 +27,10 @@ bool readScript(const std::string& path, std::vector<ScriptCommand>& out);
 // The house-ad server's settings: --adnet-file's lines, then the --adnet options over them;
 // false after printing what is wrong.
 bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out);
+
+// The session of a native run: the options' seed, family mode and assets, pictures read with
+// libpng, and the house-ad server's settings.
+SessionSettings nativeSessionSettings(const RunnerOptions& o, ads::HouseAdSettings adnet);
 
 // Loads the build list and checks --scene, --until-scene and every scene file; false after
 // printing what is wrong.

@@ -1,12 +1,5 @@
-// laptop-rescue in the browser. The page (web/boot.js) writes the scene files into the
-// virtual file system and hands over the decoded pictures, then calls main with the options
-// of its address: `--trace` (?trace=1) writes the trace to the console; `--autoplay`
-// (?autoplay=1) plays the whole game, with the trace; `--steps N` (?steps=N) runs N fixed
-// steps per shown frame, so a test plays the walkthrough faster than real time; `--software`
-// (?renderer=software) draws with the software renderer even where WebGL is there;
-// `--webgl-general` (?renderer=webgl-general) sends every picture through WebGL's general
-// rules, for checks that compare them with the software renderer. Autoplay
-// runs use the headless runner's fixed step, so they take the same course as there.
+#include "hosts/web/web_run.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -20,17 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "game/autoplay.h"
-#include "game/register.h"
+#include "hosts/web/canvas_glyphs.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_pictures.h"
 #include "hosts/web/webgl_renderer.h"
-#include "platform/ads/house_ads.h"
-#include "platform/analytics/analytics_sdk.h"
 #include "platform/render/software_renderer.h"
-#include "platform/render/texture_store.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
+#include "platform/session.h"
 
 // `opened`: the name of the scene the frame opened (read its file, made its objects, took up
 // its pictures), or null.
@@ -73,22 +63,27 @@ void printError(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+void analyticsToPage(std::string line) { lr_js_analytics(line.data(), static_cast<int>(line.size())); }
+
 class WebGame {
  public:
-  WebGame(const WebOptions& o, const ClassRegistry& classes)
+  WebGame(const WebOptions& o, const ClassRegistry& classes, const PlayerFactory& makePlayer)
       : o_(o),
-        textures_(LR_ASSETS_DIR, printError),
-        renderer_(textures_, {}, printError),
-        gl_(o.software ? nullptr : WebGlRenderer::create("#game", textures_, printError)),
+        session_(classes, {.runtime = {.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR},
+                           .pictures = readWebPicture,
+                           .textureError = printError,
+                           .adnet = {}}),
+        renderer_(session_.textures(), {.glyphs = openCanvasGlyphs}, printError),
+        gl_(o.software ? nullptr : WebGlRenderer::create("#game", session_.textures(), printError)),
         host_(renderer_, gl_.get()),
-        rt_(host_, classes, RuntimeConfig{.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR}),
-        analytics_([](std::string line) { lr_js_analytics(line.data(), static_cast<int>(line.size())); }),
-        adServer_(rt_) {
+        rt_(session_.start(host_, analyticsToPage)),
+        player_(o.autoplay && makePlayer ? makePlayer() : nullptr) {
     if (gl_) gl_->setPlainPictures(!o.webglGeneral);
-    textures_.setArriving(webPictureArriving);
-    rt_.setTextureStore(&textures_);
-    AnalyticsSdk::setCurrent(&analytics_);
+    session_.textures().setArriving(webPictureArriving);
   }
+  ~WebGame() { session_.end(); }  // before the host goes
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
 
   WebHost& host() { return host_; }
 
@@ -131,14 +126,14 @@ class WebGame {
     if (host_.paused()) return;  // the time away is not game time
     const int sceneBefore = opening_ ? -1 : rt_.sceneIndex();  // the first scene opens with the first frame
     opening_ = false;
-    if (o_.autoplay) {
+    if (player_) {
       for (int i = 0; i < o_.steps && !over_; ++i) {
-        player_.beforeFrame(rt_, driven_);
+        player_->beforeFrame(rt_, driven_);
         host_.pointer(driven_.pointer, driven_.pointerDown);
         host_.escape(driven_.backDown);
         host_.setDrawing(i + 1 == o_.steps);
         step(kFixedStep);
-        if (std::optional<int> code = player_.afterFrame(rt_)) end(*code);
+        if (std::optional<int> code = player_->afterFrame(rt_)) end(*code);
       }
     } else {
       step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
@@ -162,14 +157,12 @@ class WebGame {
 
   const WebOptions o_;
   bool opening_ = true;
-  TextureStore textures_;
+  Session session_;
   SoftwareRenderer renderer_;
   std::unique_ptr<WebGlRenderer> gl_;  // null: no WebGL here, or not wanted
   WebHost host_;
-  Runtime rt_;
-  AnalyticsSdk analytics_;
-  ads::HouseAdServer adServer_;  // after the runtime: it leaves before the runtime does
-  game::Autoplay player_;
+  Runtime& rt_;
+  std::unique_ptr<InputDriver> player_;  // --autoplay's
   InputState driven_;
   double last_ = 0;
   bool over_ = false;
@@ -223,14 +216,16 @@ EMSCRIPTEN_KEEPALIVE void lr_web_http_done(double id, int status, const char* er
 
 }  // extern "C"
 
-int main(int argc, char** argv) {
-  static lr::ClassRegistry registry;
-  lr::game::registerGameClasses(registry);
-  lr::theGame = new lr::WebGame(lr::parseArgs(argc, argv), registry);
-  if (!lr::theGame->start()) {
+namespace lr {
+
+int runWeb(int argc, char** argv, const ClassRegistry& classes, const PlayerFactory& makePlayer) {
+  theGame = new WebGame(parseArgs(argc, argv), classes, makePlayer);
+  if (!theGame->start()) {
     lr_js_finished(2);
     return 2;
   }
-  emscripten_set_main_loop([] { lr::theGame->frame(); }, 0, false);
+  emscripten_set_main_loop([] { theGame->frame(); }, 0, false);
   return 0;
 }
+
+}  // namespace lr

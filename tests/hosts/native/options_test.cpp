@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "hosts/headless/runner.h"
+#include "hosts/native/run_options.h"
 
 namespace lr {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hosts/headless/script.h"
+#include "hosts/native/script.h"
 
 namespace lr {
 namespace {

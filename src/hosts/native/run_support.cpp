@@ -1,6 +1,6 @@
-#include "hosts/headless/run_support.h"
+#include "hosts/native/run_support.h"
 
-
+#include "hosts/native/png_io.h"
 #include "platform/core/local_file.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -46,6 +46,15 @@ bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out) {
       return false;
     }
   return true;
+}
+
+SessionSettings nativeSessionSettings(const RunnerOptions& o, ads::HouseAdSettings adnet) {
+  return SessionSettings{
+      .runtime = {.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir},
+      .pictures = readPng,
+      .textureError = complain,
+      .adnet = std::move(adnet),
+  };
 }
 
 bool loadBuildScenes(Runtime& rt, const RunnerOptions& o) {

@@ -1,4 +1,4 @@
-#include "platform/render/png_io.h"
+#include "hosts/native/png_io.h"
 
 #include <png.h>
 

@@ -1,9 +1,9 @@
-#include "hosts/headless/script.h"
+#include "hosts/native/script.h"
 
 #include <cmath>
 #include <limits>
 
-#include "hosts/headless/text_util.h"
+#include "hosts/native/text_util.h"
 #include "platform/core/in_quotes.h"
 
 namespace lr {
