@@ -37,10 +37,7 @@ RULES = (
 )
 
 # Wrong-way includes that stand until a file moves: (file, include as written, why).
-KNOWN = (
-    ("src/hosts/web/web_main.cpp", "game/autoplay.h", "the browser's main, until it moves to app/"),
-    ("src/hosts/web/web_main.cpp", "game/register.h", "the browser's main, until it moves to app/"),
-)
+KNOWN = ()
 
 # Where quoted includes are looked up after the file's own folder: (files under, roots).
 INCLUDE_ROOTS = (
