@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails on a quoted #include that crosses a layer the wrong way, or that names no file.
+"""Fails on a quoted #include that crosses a layer the wrong way or names no file, and on a
+source file under src/ that no layer's list in src/CMakeLists.txt names.
 
 Layers are folders, so the rules hold wherever a file moves within them. Quoted includes are
 resolved as the compiler does: the including file's own folder first, then the include roots.
@@ -137,6 +138,20 @@ def check_file(root, path):
     return problems, count, known
 
 
+def unlisted_sources(root):
+    """Messages for source files under src/ that src/CMakeLists.txt does not name: its lists
+    are explicit, so a file left out would be silently not built. A tree without that file
+    (a test fixture) has no lists to check."""
+    lists = os.path.join(root, "src", "CMakeLists.txt")
+    if not os.path.isfile(lists):
+        return []
+    with open(lists, encoding="utf-8") as f:
+        named = set(re.findall(r"[\w/.-]+\.cpp", f.read()))
+    return [f"src/{path}:0: is in no layer's source list in src/CMakeLists.txt"
+            for path in (p[len("src/"):] for p in sources(root) if p.startswith("src/"))
+            if path.endswith(".cpp") and path not in named]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."),
@@ -154,10 +169,11 @@ def main():
         files += 1
         includes += count
         known += waived
+    problems += unlisted_sources(root)
     for problem in problems:
         print(problem)
     if problems:
-        print(f"layers: {len(problems)} wrong include(s) among {files} files checked", file=sys.stderr)
+        print(f"layers: {len(problems)} problem(s) among {files} files checked", file=sys.stderr)
         return 1
     waived = f" ({known} known, listed in KNOWN)" if known else ""
     print(f"layers: {includes} quoted includes in {files} files, none crosses a layer the wrong way{waived}")
