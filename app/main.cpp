@@ -9,6 +9,7 @@
 #include "game/monkey.h"
 #include "game/register.h"
 #include "hosts/headless/runner.h"
+#include "hosts/native/asset_location.h"
 #ifdef LR_HAVE_DESKTOP
 #include "hosts/desktop/desktop_run.h"
 #endif
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   }
   lr::ClassRegistry registry;
   lr::game::registerGameClasses(registry);
-  const lr::RunnerOptions& o = *parsed.options;
+  lr::RunnerOptions o = *parsed.options;
+  if (!o.assetsGiven) o.assetsDir = lr::findAssetsDir();
   // Called before each run: every run of --repeat starts as a new process would.
   const lr::PlayerFactory player = [&o]() -> std::unique_ptr<lr::InputDriver> {
     lr::game::resetProcessState();
@@ -31,9 +33,9 @@ int main(int argc, char** argv) {
     if (o.monkey) return std::make_unique<lr::game::Monkey>(o.seed, o.fps);
     return nullptr;
   };
-  if (!parsed.options->headless) {
+  if (!o.headless) {
 #ifdef LR_HAVE_DESKTOP
-    return lr::runDesktop(*parsed.options, registry, player);
+    return lr::runDesktop(o, registry, player);
 #else
     std::fprintf(stderr,
                  "laptop-rescue: the desktop window is not available in this build; "
@@ -41,5 +43,5 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-  return lr::runHeadless(*parsed.options, registry, player);
+  return lr::runHeadless(o, registry, player);
 }

@@ -102,6 +102,7 @@ const OptionSpec kOptions[] = {
     {"--assets",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        o.assetsDir = std::string(v);
+       o.assetsGiven = true;
        return std::nullopt;
      }},
     {"--trace",

@@ -29,6 +29,7 @@ struct RunnerOptions {
   bool familyMode = LR_FAMILY_MODE != 0;  // `--family-mode 0|1`
   bool liveNet = false;  // `--net live`: real HTTP instead of the canned replies (no headless run repeats then)
   std::string assetsDir = LR_ASSETS_DIR;
+  bool assetsGiven = false;  // `--assets DIR` named the folder; otherwise the program looks for it
   std::string trace;   // empty: no trace; "-": standard output
   std::string script;  // empty: no script
   std::vector<ScreenshotRequest> screenshots;

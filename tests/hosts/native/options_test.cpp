@@ -30,6 +30,7 @@ TEST(RunnerOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.seed, 1u);
   EXPECT_TRUE(o.online);
   EXPECT_EQ(o.assetsDir, LR_ASSETS_DIR);
+  EXPECT_FALSE(o.assetsGiven);
   EXPECT_TRUE(o.trace.empty());
   EXPECT_TRUE(o.script.empty());
   EXPECT_TRUE(o.screenshots.empty());
@@ -53,6 +54,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   EXPECT_EQ(o.prefs, (std::map<std::string, int, std::less<>>{{"removeads", 1}, {"volume", -4}}));
   EXPECT_FALSE(o.online);
   EXPECT_EQ(o.assetsDir, "/tmp/a");
+  EXPECT_TRUE(o.assetsGiven);
   EXPECT_EQ(o.trace, "-");
   EXPECT_EQ(o.script, "s.txt");
   ASSERT_EQ(o.screenshots.size(), 2u);
