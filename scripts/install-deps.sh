@@ -7,6 +7,7 @@ pkgs=(
   nlohmann-json3-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libcurl4-openssl-dev libjpeg62-turbo-dev python3
   librsvg2-bin
+  desktop-file-utils appstream dpkg-dev
   libsdl2-dev xvfb xauth
   libvorbis-dev
   clang-14 libclang-rt-14-dev
