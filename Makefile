@@ -2,7 +2,7 @@
 PRESET ?= dev
 BIN = build/$(PRESET)/app/laptop-rescue
 
-.PHONY: deps configure build play play-headless test asan bench asset-report screenshots clean web serve-web soak monkey fuzz fuzz-build
+.PHONY: deps configure build play play-headless test asan bench asset-report screenshots clean web serve-web soak monkey fuzz fuzz-build install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -78,6 +78,16 @@ web: build
 
 serve-web: web
 	@bash scripts/web_serve.sh
+
+# The installed game under PREFIX (bin/, share/): the menu entry, icons and metainfo with it.
+PREFIX ?= $(HOME)/.local
+install: build
+	@cmake --install build/$(PRESET) --prefix $(PREFIX) --strip
+
+# The .deb (build/package/laptop-rescue_<version>_<arch>.deb): `sudo apt install ./build/package/*.deb`.
+package:
+	@$(MAKE) --no-print-directory build PRESET=package
+	@cpack --preset package
 
 clean:
 	rm -rf build
