@@ -21,6 +21,7 @@
 #include "hosts/native/run_support.h"
 #include "hosts/native/script.h"
 #include "platform/core/in_quotes.h"
+#include "platform/core/prefs.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -250,6 +251,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, const Playe
     Session& session;
     ~EndFirst() { session.end(); }
   } endFirst{session};
+  if (!o.prefs.empty()) host->setRunPrefs(Prefs::serialize(o.prefs));
   Runtime& rt = session.start(*host, host->analyticsSink());
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;

@@ -44,6 +44,10 @@ class WebHost final : public Host {
   // (LR.compared), to check that they agree.
   void compareNext() { compare_ = true; }
 
+  // Preferences for this run only (?pref=): kept in memory; the stored ones are neither
+  // read nor written.
+  void setRunPrefs(std::string contents) { runPrefs_ = std::move(contents); }
+
   // --- Host ---
   InputState input() override;
   bool wantsFrame() const override { return drawing_ && !paused(); }
@@ -85,6 +89,7 @@ class WebHost final : public Host {
   std::vector<HttpReply> replies_;
   std::deque<std::string> ahead_;
   bool queued_ = false;  // in this frame: its own work (a scene load) is enough for it
+  std::optional<std::string> runPrefs_;  // ?pref='s, in place of localStorage
   void getAhead();
 };
 
