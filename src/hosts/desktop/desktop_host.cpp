@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/prefs.h"
+
 namespace lr {
 
 namespace {
@@ -206,6 +208,11 @@ void DesktopHost::present(const DrawList& list) {
       static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
   if (!shown) return drawingLost(SDL_GetError());
   if (std::exchange(drawingLost_, false)) logInfo("drawing into the window again");
+}
+
+void DesktopHost::setPrefs(const std::map<std::string, int, std::less<>>& values) {
+  runPrefs_ = Prefs::serialize(values);
+  prefs_.reset();
 }
 
 FileRead DesktopHost::readPrefs() {

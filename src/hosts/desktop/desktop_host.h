@@ -6,6 +6,7 @@
 // is the mixer's (see SoundMixer).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,10 +60,7 @@ class DesktopHost final : public Host {
   // game's own work.
   double lastPresentSeconds() const { return lastPresentSeconds_; }
   // Preferences for this run only (--pref): kept in memory; the user's file is not touched.
-  void setRunPrefs(std::string contents) {
-    runPrefs_ = std::move(contents);
-    prefs_.reset();
-  }
+  void setPrefs(const std::map<std::string, int, std::less<>>& values);
   const SoundMixer& sound() const { return sound_; }
   // For tests: while on, the window's surface is unavailable, as after a lost display.
   void failSurfaceForTests(bool on) { surfaceFault_ = on; }

@@ -21,7 +21,6 @@
 #include "hosts/native/run_support.h"
 #include "hosts/native/script.h"
 #include "platform/core/in_quotes.h"
-#include "platform/core/prefs.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -251,7 +250,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, const Playe
     Session& session;
     ~EndFirst() { session.end(); }
   } endFirst{session};
-  if (!o.prefs.empty()) host->setRunPrefs(Prefs::serialize(o.prefs));
+  if (!o.prefs.empty()) host->setPrefs(o.prefs);
   Runtime& rt = session.start(*host, host->analyticsSink());
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/prefs.h"
 #include "platform/net/http_limits.h"
 #include "platform/net/web_address.h"
 
@@ -128,6 +129,8 @@ void WebHost::playSound(unsigned voice, std::string_view clip, bool loop, float 
 }
 
 void WebHost::stopSound(unsigned voice) { lr_js_stop(voice); }
+
+void WebHost::setPrefs(const std::map<std::string, int, std::less<>>& values) { runPrefs_ = Prefs::serialize(values); }
 
 FileRead WebHost::readPrefs() {
   if (runPrefs_) return FileRead::of(*runPrefs_);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ class WebHost final : public Host {
 
   // Preferences for this run only (?pref=): kept in memory; the stored ones are neither
   // read nor written.
-  void setRunPrefs(std::string contents) { runPrefs_ = std::move(contents); }
+  void setPrefs(const std::map<std::string, int, std::less<>>& values);
 
   // --- Host ---
   InputState input() override;

@@ -101,7 +101,7 @@ class WebGame {
         rt_(session_.start(host_, analyticsToPage)),
         player_(o.autoplay && makePlayer ? makePlayer() : nullptr) {
     if (gl_) gl_->setPlainPictures(!o.webglGeneral);
-    if (!o.prefs.empty()) host_.setRunPrefs(Prefs::serialize(o.prefs));
+    if (!o.prefs.empty()) host_.setPrefs(o.prefs);
     session_.textures().setArriving(webPictureArriving);
   }
   ~WebGame() { session_.end(); }  // before the host goes
