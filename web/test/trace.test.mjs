@@ -1,6 +1,8 @@
 // One trace on every host: the page's autoplay walkthrough writes the headless runner's trace
 // line for line (same numbers, same text), given the same house-ad settings and preferences as
-// query options; and a bad option ends the page with the runner's message and code.
+// query options; and a bad option ends the page with the runner's message and code. No field
+// is left out of the comparison: at the fixed autoplay step nothing in a trace line depends on
+// the host.
 //
 // Environment: LR_WEB_BUILD (the web build folder, default build/web), LR_HEADLESS_BIN (the native
 // laptop-rescue for the reference run; default build/dev/app/laptop-rescue).
