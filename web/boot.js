@@ -351,6 +351,9 @@
   if (params.get('renderer') === 'webgl-general') args.push('--webgl-general');
   if (params.get('family') === '0' || params.get('family') === '1') args.push('--family-mode', params.get('family'));
   if (params.get('steps')) args.push('--steps', params.get('steps'));
+  // As the headless runner's --pref and --adnet, each repeatable; the game checks them.
+  for (const v of params.getAll('pref')) args.push('--pref', v);
+  for (const v of params.getAll('adnet')) args.push('--adnet', v);
 
   let runtimeReady;
   const ready = new Promise((resolve) => { runtimeReady = resolve; });

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/prefs.h"
+
 namespace lr {
 
 namespace {
@@ -208,9 +210,21 @@ void DesktopHost::present(const DrawList& list) {
   if (std::exchange(drawingLost_, false)) logInfo("drawing into the window again");
 }
 
-FileRead DesktopHost::readPrefs() { return prefs_ ? prefs_->read() : FileRead::none("no data folder"); }
+void DesktopHost::setPrefs(const std::map<std::string, int, std::less<>>& values) {
+  runPrefs_ = Prefs::serialize(values);
+  prefs_.reset();
+}
 
-bool DesktopHost::writePrefs(std::string_view contents) { return prefs_ && prefs_->write(contents); }
+FileRead DesktopHost::readPrefs() {
+  if (runPrefs_) return FileRead::of(*runPrefs_);
+  return prefs_ ? prefs_->read() : FileRead::none("no data folder");
+}
+
+bool DesktopHost::writePrefs(std::string_view contents) {
+  if (!runPrefs_) return prefs_ && prefs_->write(contents);
+  runPrefs_ = std::string(contents);
+  return true;
+}
 
 void DesktopHost::preserveCorruptPrefs() {
   if (prefs_) prefs_->preserveCorrupt();

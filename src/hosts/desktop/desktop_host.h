@@ -6,6 +6,7 @@
 // is the mixer's (see SoundMixer).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ class DesktopHost final : public Host {
   // Seconds the last present() spent handing the picture to the window system: not the
   // game's own work.
   double lastPresentSeconds() const { return lastPresentSeconds_; }
+  // Preferences for this run only (--pref): kept in memory; the user's file is not touched.
+  void setPrefs(const std::map<std::string, int, std::less<>>& values);
   const SoundMixer& sound() const { return sound_; }
   // For tests: while on, the window's surface is unavailable, as after a lost display.
   void failSurfaceForTests(bool on) { surfaceFault_ = on; }
@@ -101,6 +104,7 @@ class DesktopHost final : public Host {
   SoundMixer sound_;
   UrlOpener opener_;
   std::optional<PrefsFile> prefs_;
+  std::optional<std::string> runPrefs_;  // --pref's, in place of the file
   InputState input_;
   bool escapeDown_ = false, acBackDown_ = false;
   bool focused_ = true, minimised_ = false;

@@ -250,6 +250,7 @@ int runDesktop(const RunnerOptions& o, const ClassRegistry& classes, const Playe
     Session& session;
     ~EndFirst() { session.end(); }
   } endFirst{session};
+  if (!o.prefs.empty()) host->setPrefs(o.prefs);
   Runtime& rt = session.start(*host, host->analyticsSink());
   TraceFile trace(rt);
   if (!trace.open(o.trace) || !loadBuildScenes(rt, o)) return 2;

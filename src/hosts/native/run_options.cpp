@@ -6,6 +6,7 @@
 #include "hosts/native/text_util.h"
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
+#include "platform/core/prefs.h"
 
 namespace lr {
 
@@ -75,10 +76,7 @@ const OptionSpec kOptions[] = {
      }},
     {"--pref",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       const size_t eq = v.find('=');
-       const auto n = eq == std::string_view::npos ? std::nullopt : parseInteger<int>(v.substr(eq + 1));
-       if (eq == 0 || !n) return "expected KEY=INTEGER, got " + inQuotes(v);
-       o.prefs[std::string(v.substr(0, eq))] = *n;
+       if (std::string why = Prefs::set(v, o.prefs); !why.empty()) return why;
        return std::nullopt;
      }},
     {"--online",

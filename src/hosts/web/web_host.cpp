@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/prefs.h"
 #include "platform/net/http_limits.h"
 #include "platform/net/web_address.h"
 
@@ -129,7 +130,10 @@ void WebHost::playSound(unsigned voice, std::string_view clip, bool loop, float 
 
 void WebHost::stopSound(unsigned voice) { lr_js_stop(voice); }
 
+void WebHost::setPrefs(const std::map<std::string, int, std::less<>>& values) { runPrefs_ = Prefs::serialize(values); }
+
 FileRead WebHost::readPrefs() {
+  if (runPrefs_) return FileRead::of(*runPrefs_);
   char* text = lr_js_prefs_read();
   if (!text) return FileRead::none("no preferences stored");
   FileRead out = FileRead::of(text);
@@ -137,9 +141,15 @@ FileRead WebHost::readPrefs() {
   return out;
 }
 
-bool WebHost::writePrefs(std::string_view contents) { return lr_js_prefs_write(contents.data(), size(contents)) != 0; }
+bool WebHost::writePrefs(std::string_view contents) {
+  if (!runPrefs_) return lr_js_prefs_write(contents.data(), size(contents)) != 0;
+  runPrefs_ = std::string(contents);
+  return true;
+}
 
-void WebHost::preserveCorruptPrefs() { lr_js_prefs_keep_corrupt(); }
+void WebHost::preserveCorruptPrefs() {
+  if (!runPrefs_) lr_js_prefs_keep_corrupt();
+}
 
 // The desktop's limits and rules; the page's fetch keeps to them.
 void WebHost::httpGet(uint64_t id, std::string_view url, HttpKind kind) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ class WebHost final : public Host {
   // The next frame shown is drawn by both renderers and both pictures go to the page
   // (LR.compared), to check that they agree.
   void compareNext() { compare_ = true; }
+
+  // Preferences for this run only (?pref=): kept in memory; the stored ones are neither
+  // read nor written.
+  void setPrefs(const std::map<std::string, int, std::less<>>& values);
 
   // --- Host ---
   InputState input() override;
@@ -85,6 +90,7 @@ class WebHost final : public Host {
   std::vector<HttpReply> replies_;
   std::deque<std::string> ahead_;
   bool queued_ = false;  // in this frame: its own work (a scene load) is enough for it
+  std::optional<std::string> runPrefs_;  // ?pref='s, in place of localStorage
   void getAhead();
 };
 

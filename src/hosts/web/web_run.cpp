@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_pictures.h"
 #include "hosts/web/webgl_renderer.h"
+#include "platform/ads/house_ads.h"
+#include "platform/core/prefs.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -43,12 +46,31 @@ struct WebOptions {
   bool webglGeneral = false;
   int steps = 1;
   bool familyMode = LR_FAMILY_MODE != 0;
+  std::map<std::string, int, std::less<>> prefs;  // --pref KEY=INT: this run's, in place of the stored ones
+  ads::HouseAdSettings adnet;                     // --adnet KEY=VALUE
+  std::string error;                              // what is wrong with the options, naming the option
 };
+
+// --pref and --adnet as the headless runner takes them, with its checks and messages, so a
+// headless run repeats on the page; false after setting o.error.
+bool settingArg(std::string_view arg, const char* value, WebOptions& o) {
+  const std::string_view v = value ? value : "";
+  if (v.empty() || v.starts_with("--")) {
+    o.error = std::string(arg) + " needs a value";
+    return false;
+  }
+  if (std::string why = arg == "--pref" ? Prefs::set(v, o.prefs) : o.adnet.set(v); !why.empty()) {
+    o.error = std::string(arg) + ": " + why;
+    return false;
+  }
+  return true;
+}
 
 WebOptions parseArgs(int argc, char** argv) {
   WebOptions o;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if ((arg == "--pref" || arg == "--adnet") && !settingArg(arg, i + 1 < argc ? argv[++i] : nullptr, o)) break;
     if (arg == "--autoplay") o.autoplay = o.trace = true;
     if (arg == "--trace") o.trace = true;
     if (arg == "--software") o.software = true;
@@ -72,13 +94,14 @@ class WebGame {
         session_(classes, {.runtime = {.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR},
                            .pictures = readWebPicture,
                            .textureError = printError,
-                           .adnet = {}}),
+                           .adnet = o.adnet}),
         renderer_(session_.textures(), {.glyphs = openCanvasGlyphs}, printError),
         gl_(o.software ? nullptr : WebGlRenderer::create("#game", session_.textures(), printError)),
         host_(renderer_, gl_.get()),
         rt_(session_.start(host_, analyticsToPage)),
         player_(o.autoplay && makePlayer ? makePlayer() : nullptr) {
     if (gl_) gl_->setPlainPictures(!o.webglGeneral);
+    if (!o.prefs.empty()) host_.setPrefs(o.prefs);
     session_.textures().setArriving(webPictureArriving);
   }
   ~WebGame() { session_.end(); }  // before the host goes
@@ -219,7 +242,13 @@ EMSCRIPTEN_KEEPALIVE void lr_web_http_done(double id, int status, const char* er
 namespace lr {
 
 int runWeb(int argc, char** argv, const ClassRegistry& classes, const PlayerFactory& makePlayer) {
-  theGame = new WebGame(parseArgs(argc, argv), classes, makePlayer);
+  const WebOptions o = parseArgs(argc, argv);
+  if (!o.error.empty()) {
+    printError("laptop-rescue: " + o.error);
+    lr_js_finished(2);
+    return 2;
+  }
+  theGame = new WebGame(o, classes, makePlayer);
   if (!theGame->start()) {
     lr_js_finished(2);
     return 2;

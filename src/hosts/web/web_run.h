@@ -5,8 +5,11 @@
 // frame, so a test plays the walkthrough faster than real time; `--software`
 // (?renderer=software) draws with the software renderer even where WebGL is there;
 // `--webgl-general` (?renderer=webgl-general) sends every picture through WebGL's general
-// rules, for checks that compare them with the software renderer. Autoplay runs use the
-// headless runner's fixed step, so they take the same course as there.
+// rules, for checks that compare them with the software renderer; `--pref KEY=INT` (?pref=)
+// and `--adnet KEY=VALUE` (?adnet=), repeatable, are the headless runner's options of those
+// names, checked and reported as there (the page ends with 2 on a bad one), and preferences
+// given so are this run's only: localStorage is neither read nor written. Autoplay runs use
+// the headless runner's fixed step, so they take the same course as there.
 #pragma once
 
 #include "platform/input_driver.h"
@@ -15,7 +18,7 @@
 namespace lr {
 
 // Starts the game on the page's main loop and returns: 0 once it runs, 2 (the page is told)
-// when a scene file is broken. `classes` must outlive the page; `makePlayer` makes the
+// when an option or a scene file is bad. `classes` must outlive the page; `makePlayer` makes the
 // player of --autoplay.
 int runWeb(int argc, char** argv, const ClassRegistry& classes, const PlayerFactory& makePlayer);
 

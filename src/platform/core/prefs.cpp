@@ -1,5 +1,7 @@
 #include "platform/core/prefs.h"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/in_quotes.h"
@@ -8,6 +10,17 @@
 namespace lr {
 
 Prefs::Prefs(Host& host, ErrorLog error) : host_(host), error_(std::move(error)) {}
+
+std::string Prefs::set(std::string_view keyValue, std::map<std::string, int, std::less<>>& out) {
+  const size_t eq = keyValue.find('=');
+  const std::string_view number = eq == std::string_view::npos ? "" : keyValue.substr(eq + 1);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (eq == 0 || number.empty() || ec != std::errc() || end != number.data() + number.size())
+    return "expected KEY=INTEGER, got " + inQuotes(keyValue);
+  out[std::string(keyValue.substr(0, eq))] = value;
+  return {};
+}
 
 bool Prefs::parse(std::string_view contents, std::map<std::string, int, std::less<>>& out, std::string& why) {
   out.clear();

@@ -24,6 +24,9 @@ class Prefs {
   // JSON object of integers.
   static bool parse(std::string_view contents, std::map<std::string, int, std::less<>>& out, std::string& why);
   static std::string serialize(const std::map<std::string, int, std::less<>>& values);
+  // One `KEY=INTEGER` setting, as a host's options give it, into `out`; what is wrong, or
+  // empty when it is set.
+  static std::string set(std::string_view keyValue, std::map<std::string, int, std::less<>>& out);
 
  private:
   void load();

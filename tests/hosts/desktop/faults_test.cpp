@@ -183,6 +183,7 @@ struct WindowRun {
   test::ProcessResult process;
   std::vector<int> scenes;
   size_t errorEvents = 0;
+  size_t adSdkEvents = 0;
 };
 
 // The game (the built assets) in a window on SDL's window-less driver, with the user's data
@@ -200,6 +201,7 @@ WindowRun playWindow(const test::TempDir& dir, const std::vector<std::string>& e
     const nlohmann::json j = nlohmann::json::parse(line);
     if (j["ev"] == "scene") run.scenes.push_back(j["index"].get<int>());
     run.errorEvents += j["ev"] == "error";
+    run.adSdkEvents += j["ev"] == "adsdk";
   }
   return run;
 }
@@ -229,6 +231,23 @@ TEST(DesktopGameFaults, ABrokenPreferencesFileIsReportedOnceAndTheMenuOpens) {
     EXPECT_EQ(run.scenes, std::vector<int>{0});
     EXPECT_EQ(slurp(prefs), c.contents);
   }
+}
+
+// --pref stands in for the user's file, as in a headless run: a broken file is neither read
+// (no report) nor touched, and the preference holds (ads removed: the ad networks never start).
+TEST(DesktopGameFaults, PreferencesGivenAsOptionsStandInForTheFile) {
+  test::TempDir dir;
+  fs::create_directories(dir.path("data/laptop-rescue"));
+  const std::string broken = "{\"removeads\": ";
+  const std::string prefs = dir.write("data/laptop-rescue/prefs.json", broken);
+  const WindowRun plain = playWindow(dir, {"SDL_AUDIODRIVER=dummy"}, {"--until-time", "0.5"});
+  const WindowRun run = playWindow(dir, {"SDL_AUDIODRIVER=dummy"}, {"--pref", "removeads=1", "--until-time", "0.5"});
+  ASSERT_EQ(run.process.exitCode, 0) << run.process.err;
+  EXPECT_GT(plain.adSdkEvents, 0u);
+  EXPECT_EQ(run.adSdkEvents, 0u);
+  EXPECT_EQ(linesWith(run.process.err, "preferences file is unreadable"), 0u) << run.process.err;
+  EXPECT_EQ(run.errorEvents, 0u);
+  EXPECT_EQ(slurp(prefs), broken);
 }
 
 // Broken preferences and no sound device at once, and the game still plays: the menu's play
