@@ -30,6 +30,7 @@ TEST(RunnerOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.seed, 1u);
   EXPECT_TRUE(o.online);
   EXPECT_EQ(o.assetsDir, LR_ASSETS_DIR);
+  EXPECT_EQ(o.cpBase, LR_CP_BASE);
   EXPECT_TRUE(o.trace.empty());
   EXPECT_TRUE(o.script.empty());
   EXPECT_TRUE(o.screenshots.empty());
@@ -39,6 +40,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   const ParsedOptions p = parse(
       "--headless --scene 3 --until-time 2.5 --until-scene 9 --fps 30 --seed 18446744073709551615 "
       "--pref removeads=1 --pref volume=-4 --online 0 --assets /tmp/a --trace - --script s.txt "
+      "--cp-base http://127.0.0.1:8080/cp/ "
       "--screenshot 1:one.png --screenshot 0.5:dir/two.png --autoplay --repeat 7");
   ASSERT_TRUE(p.options) << p.error;
   const RunnerOptions& o = *p.options;
@@ -53,6 +55,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   EXPECT_EQ(o.prefs, (std::map<std::string, int, std::less<>>{{"removeads", 1}, {"volume", -4}}));
   EXPECT_FALSE(o.online);
   EXPECT_EQ(o.assetsDir, "/tmp/a");
+  EXPECT_EQ(o.cpBase, "http://127.0.0.1:8080/cp/");
   EXPECT_EQ(o.trace, "-");
   EXPECT_EQ(o.script, "s.txt");
   ASSERT_EQ(o.screenshots.size(), 2u);
@@ -103,6 +106,8 @@ TEST(RunnerOptions, BadArgumentsNameTheOption) {
       {"--pref k=2147483648", {"--pref:", "\"k=2147483648\""}},
       {"--online 2", {"--online:", "0 or 1"}},
       {"--online yes", {"--online:", "\"yes\""}},
+      {"--cp-base cp/", {"--cp-base:", "http or https", "\"cp/\""}},
+      {"--cp-base file:///srv/cp/", {"--cp-base:", "\"file:///srv/cp/\""}},
       {"--screenshot shot.png", {"--screenshot:", "TIME:FILE.png"}},
       {"--screenshot 1:", {"--screenshot:", "\"1:\""}},
       {"--screenshot :a.png", {"--screenshot:", "\":a.png\""}},
