@@ -351,6 +351,8 @@
   if (params.get('renderer') === 'webgl-general') args.push('--webgl-general');
   if (params.get('family') === '0' || params.get('family') === '1') args.push('--family-mode', params.get('family'));
   if (params.get('steps')) args.push('--steps', params.get('steps'));
+  // The cross-promotion feed is served with the page, from its cp/ folder.
+  args.push('--cp-base', new URL('cp/', location.href).href);
 
   let runtimeReady;
   const ready = new Promise((resolve) => { runtimeReady = resolve; });
