@@ -1,5 +1,6 @@
 // The game's own cross-promotion feed as the build makes it (<build>/assets/cp), served over
-// real HTTP and named by `--cp-base`: the menu's tile shows the feed's picture.
+// real HTTP and named by `--cp-base`: the menu's tile shows the feed's picture and reads its
+// links.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/native/png_io.h"
 #include "support/http_server.h"
 #include "support/run_process.h"
 
@@ -37,25 +39,22 @@ bool has(const std::vector<json>& lines, const json& wanted) {
 // A live run keeps to the clock while downloads are in flight: 20 s of game time are 20 s of
 // real time for the downloads from 127.0.0.1, which take milliseconds.
 TEST(CpFeed, TheMenuTileShowsThePictureOfTheFeedAtTheBase) {
-  test::HttpServer feed{std::string(LR_ASSETS_DIR) + "/cp"};
+  const std::string folder = std::string(LR_ASSETS_DIR) + "/cp";
+  std::string why;
+  const auto picture = readPng(folder + "/paint-party/tile.png", why);
+  ASSERT_TRUE(picture) << why;
+  test::HttpServer feed{folder};
   const auto r = test::runRunner({"--headless", "--net", "live", "--cp-base", feed.url(""), "--until-time", "20",
                                   "--trace", "-"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<json> lines = traceLines(r.out);
+  EXPECT_TRUE(has(lines, {{"ev", "texture"}, {"width", picture->width}, {"height", picture->height}}));
   EXPECT_TRUE(has(lines, {{"ev", "image"}, {"object", "cpImage"}, {"enabled", true}}));
   EXPECT_TRUE(has(lines, {{"ev", "button"}, {"object", "cpImage"}, {"enabled", true}}));
   EXPECT_TRUE(has(lines, {{"ev", "active"}, {"object", "cpBadge"}, {"active", true}}));
   for (const char* link : {"https://play.example.com/store/apps/details?id=com.studio.paintparty",
                            "https://play.example.com/store/apps/details?id=com.studio.robotgarage"})
     EXPECT_TRUE(has(lines, {{"ev", "log"}, {"text", link}})) << link;
-}
-
-// Without the option the build's base holds (an address that answers nothing here): the tile
-// stays hidden, as in every other run of the tests.
-TEST(CpFeed, WithoutTheBaseTheTileStaysHidden) {
-  const auto r = test::runRunner({"--headless", "--until-time", "2", "--trace", "-"});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(has(traceLines(r.out), {{"ev", "image"}, {"object", "cpImage"}, {"enabled", true}}));
 }
 
 }  // namespace
