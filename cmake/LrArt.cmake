@@ -26,6 +26,7 @@ endfunction()
 # whose drawing is gone are deleted here so they do not linger in the asset folder.
 function(lr_render_art out_var src_dir out_dir)
   file(GLOB_RECURSE svgs CONFIGURE_DEPENDS RELATIVE ${src_dir} ${src_dir}/*.svg)
+  get_filename_component(out_name ${out_dir} NAME)
   set(pngs "")
   foreach(rel IN LISTS svgs)
     string(REGEX REPLACE "\\.svg$" ".png" png_rel "${rel}")
@@ -37,7 +38,7 @@ function(lr_render_art out_var src_dir out_dir)
       COMMAND ${LR_RSVG_CONVERT} --zoom 0.5 --format png --output ${png}.part ${src_dir}/${rel}
       COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
       DEPENDS ${src_dir}/${rel}
-      COMMENT "Rendering art/${png_rel}"
+      COMMENT "Rendering ${out_name}/${png_rel}"
       VERBATIM)
     list(APPEND pngs ${png})
   endforeach()
@@ -49,4 +50,19 @@ function(lr_render_art out_var src_dir out_dir)
     endif()
   endforeach()
   set(${out_var} ${pngs} PARENT_SCOPE)
+endfunction()
+
+# One copy command per file under `src_dir` matching `pattern` (a glob such as "*.txt") to
+# the same relative path under `out_dir`; the list of copies goes to `out_var`.
+function(lr_copy_files out_var src_dir out_dir pattern)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${src_dir} ${src_dir}/${pattern})
+  set(copies "")
+  foreach(rel IN LISTS files)
+    add_custom_command(OUTPUT ${out_dir}/${rel}
+      COMMAND ${CMAKE_COMMAND} -E copy ${src_dir}/${rel} ${out_dir}/${rel}
+      DEPENDS ${src_dir}/${rel}
+      VERBATIM)
+    list(APPEND copies ${out_dir}/${rel})
+  endforeach()
+  set(${out_var} ${copies} PARENT_SCOPE)
 endfunction()

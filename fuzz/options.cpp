@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "hosts/native/run_options.h"
+#include "platform/net/web_address.h"
 
 using namespace lr;
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RunnerOptions& o = *p.options;
     if (o.fps <= 0) fuzz::failCheck("a frame rate that is not positive");
     if (o.scene < 0) fuzz::failCheck("a negative scene index");
+    if (!isOpenableAddress(o.cpBase)) fuzz::failCheck("a feed base that is not a web address", o.cpBase);
   }
   return 0;
 }

@@ -47,13 +47,19 @@ roots=("$assets")
 [ ! -d "$assets/audio" ] && [ -d build/dev/assets/audio ] && roots+=(build/dev/assets)
 entries=()
 for root in "${roots[@]}"; do
-  [ "$root" = "$assets" ] && pattern=("(" -path "$root/scenes/*.json" -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' ")") ||
+  [ "$root" = "$assets" ] && pattern=(! -path "$root/cp/*" "(" -path "$root/scenes/*.json" -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' ")") ||
     pattern=(-path "$root/audio/*" "(" -name '*.ogg' -o -name '*.wav' ")")
   while IFS= read -r f; do
     rel=${f#"$root"/}
     entries+=("\"$rel\":\"$(hashed "$f" "assets/$rel")\"")
   done < <(find -L "$root" -type f "${pattern[@]}" | LC_ALL=C sort)
 done
+
+# The cross-promotion feed keeps its fixed address, dist/cp/<entry>/: copied, not hashed.
+if [ -d "$assets/cp" ]; then
+  cp -RL "$assets/cp" "$dist/cp"
+  find "$dist/cp" -type f ! -name '*.txt' ! -name '*.png' -delete
+fi
 
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
 sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"

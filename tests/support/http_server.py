@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A small HTTP server on 127.0.0.1 for the download tests: serves the files of one folder
-and prints its port on the first line of standard output.
+and its subfolders, and prints its port on the first line of standard output.
 
 Query parameters change the answer of any file:
   status=N     answer with status N (and the file as the body)
@@ -21,12 +21,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def local_path(self, url_path):
+        """The file under the served folder that `url_path` names (subfolders too), or None
+        for a path that leads out of it."""
+        root = os.path.realpath(self.server.root)
+        path = os.path.realpath(os.path.join(root, urllib.parse.unquote(url_path).lstrip("/")))
+        return path if path.startswith(root + os.sep) else None
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         q = urllib.parse.parse_qs(url.query)
         one = lambda k, d: q.get(k, [d])[0]
-        path = os.path.join(self.server.root, os.path.basename(url.path))
-        if not os.path.isfile(path):
+        path = self.local_path(url.path)
+        if path is None or not os.path.isfile(path):
             body, status = b"not here", 404
         else:
             with open(path, "rb") as f:

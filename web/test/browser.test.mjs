@@ -249,7 +249,7 @@ test('Escape and the browser\'s back gesture are the back key', async () => {
   for (const press of [(page) => page.keyboard.press('Escape'), (page) => page.goBack()]) {
     const { ctx, page, lines } = await open('?trace=1', { touch: true });
     await untilTrace(lines, menuLanded, 20000);
-    const sky = await pagePoint(page, { x: -4.5, y: 0.5 });  // nothing there: arms the back gesture
+    const sky = await pagePoint(page, { x: -2.6, y: -0.3 });  // nothing there (the feed's tile is to the left): arms the back gesture
     await page.touchscreen.tap(sky.x, sky.y);
     await page.waitForTimeout(200);
     assert.ok(!traceOf(lines).some(dialog));

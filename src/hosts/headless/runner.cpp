@@ -3,11 +3,13 @@
 #include "hosts/native/run_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -63,6 +65,7 @@ class HeadlessRun {
   bool screenshot(const ScreenshotRequest& shot);
   bool failed() const;
   int finish(int code);
+  void keepToTheClockWhileDownloading();
 
   const RunnerOptions& o_;
   const float dt_;
@@ -173,6 +176,12 @@ bool HeadlessRun::failed() const {
   return true;
 }
 
+// A live run keeps to the clock while a download is in flight, so the answer reaches the game
+// at about the game time it would in play, not after the run has raced past it.
+void HeadlessRun::keepToTheClockWhileDownloading() {
+  if (liveHttp_ && rt_.http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::duration<float>(dt_));
+}
+
 int HeadlessRun::finish(int code) {
   rt_.notifyQuitting();
   trace_.flush();
@@ -213,6 +222,7 @@ int HeadlessRun::run(std::vector<ScriptCommand> script, InputDriver* driver) {
       apply(script[nextCommand]);
 
     host_.setCapture(nextShot < shots.size() && dueFrame(shots[nextShot].time, o_.fps) <= frame);
+    keepToTheClockWhileDownloading();
     rt_.step(dt_);
     if (failed()) return finish(2);
 

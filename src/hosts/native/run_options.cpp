@@ -6,7 +6,11 @@
 #include "hosts/native/text_util.h"
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
+<<<<<<< HEAD
 #include "platform/core/prefs.h"
+=======
+#include "platform/net/web_address.h"
+>>>>>>> h16-feed
 
 namespace lr {
 
@@ -95,6 +99,12 @@ const OptionSpec kOptions[] = {
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
        if (v != "canned" && v != "live") return "expected canned or live, got " + inQuotes(v);
        o.liveNet = v == "live";
+       return std::nullopt;
+     }},
+    {"--cp-base",
+     [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
+       if (!isOpenableAddress(v)) return "expected an http or https address, got " + inQuotes(v);
+       o.cpBase = std::string(v);
        return std::nullopt;
      }},
     {"--assets",

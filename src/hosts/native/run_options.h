@@ -27,6 +27,7 @@ struct RunnerOptions {
   std::map<std::string, int, std::less<>> prefs;
   bool online = true;
   bool familyMode = LR_FAMILY_MODE != 0;  // `--family-mode 0|1`
+  std::string cpBase = LR_CP_BASE;  // `--cp-base URL`: where the cross-promotion feed is served
   bool liveNet = false;  // `--net live`: real HTTP instead of the canned replies (no headless run repeats then)
   std::string assetsDir = LR_ASSETS_DIR;
   bool assetsGiven = false;  // `--assets DIR` named the folder; otherwise the program looks for it

@@ -50,7 +50,7 @@ bool readAdnetSettings(const RunnerOptions& o, ads::HouseAdSettings& out) {
 
 SessionSettings nativeSessionSettings(const RunnerOptions& o, ads::HouseAdSettings adnet) {
   return SessionSettings{
-      .runtime = {.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir},
+      .runtime = {.seed = o.seed, .familyMode = o.familyMode, .assetsDir = o.assetsDir, .feedBase = o.cpBase},
       .pictures = readPng,
       .textureError = complain,
       .adnet = std::move(adnet),

@@ -46,9 +46,13 @@ struct WebOptions {
   bool webglGeneral = false;
   int steps = 1;
   bool familyMode = LR_FAMILY_MODE != 0;
+<<<<<<< HEAD
   std::map<std::string, int, std::less<>> prefs;  // --pref KEY=INT: this run's, in place of the stored ones
   ads::HouseAdSettings adnet;                     // --adnet KEY=VALUE
   std::string error;                              // what is wrong with the options, naming the option
+=======
+  std::string cpBase;  // the page's cp/ folder, which serves the cross-promotion feed
+>>>>>>> h16-feed
 };
 
 // --pref and --adnet as the headless runner takes them, with its checks and messages, so a
@@ -76,6 +80,7 @@ WebOptions parseArgs(int argc, char** argv) {
     if (arg == "--software") o.software = true;
     if (arg == "--webgl-general") o.webglGeneral = true;
     if (arg == "--family-mode" && i + 1 < argc) o.familyMode = std::string_view(argv[++i]) != "0";
+    if (arg == "--cp-base" && i + 1 < argc) o.cpBase = argv[++i];
     if (arg == "--steps" && i + 1 < argc) o.steps = std::clamp(std::atoi(argv[++i]), 1, 1000);
   }
   return o;
@@ -91,7 +96,10 @@ class WebGame {
  public:
   WebGame(const WebOptions& o, const ClassRegistry& classes, const PlayerFactory& makePlayer)
       : o_(o),
-        session_(classes, {.runtime = {.seed = 1, .familyMode = o.familyMode, .assetsDir = LR_ASSETS_DIR},
+        session_(classes, {.runtime = {.seed = 1,
+                                       .familyMode = o.familyMode,
+                                       .assetsDir = LR_ASSETS_DIR,
+                                       .feedBase = o.cpBase},
                            .pictures = readWebPicture,
                            .textureError = printError,
                            .adnet = o.adnet}),

@@ -1,12 +1,14 @@
 #include "platform/net/http.h"
 
+#include "platform/net/web_address.h"
+
 namespace lr {
 
 HttpRequest Http::send(std::string_view url, HttpKind kind) {
   const uint64_t id = nextId_++;
   auto r = std::make_shared<HttpResponse>();
   pending_.emplace(id, r);
-  host_.httpGet(id, url, kind);
+  host_.httpGet(id, resolveAddress(base_, url), kind);
   return HttpRequest(id, std::move(r));
 }
 

@@ -49,7 +49,8 @@ class HttpRequest {
 
 class Http {
  public:
-  explicit Http(Host& host) : host_(host) {}
+  // A relative `url` of the calls below is taken from `base` (resolveAddress).
+  explicit Http(Host& host, std::string base = {}) : host_(host), base_(std::move(base)) {}
   HttpRequest GetText(std::string_view url) { return send(url, HttpKind::Text); }
   HttpRequest GetTexture(std::string_view url) { return send(url, HttpKind::Image); }
   // Takes the host's queued replies; called by the runtime at the start of a frame.
@@ -60,6 +61,7 @@ class Http {
  private:
   HttpRequest send(std::string_view url, HttpKind kind);
   Host& host_;
+  std::string base_;
   uint64_t nextId_ = 1;
   std::unordered_map<uint64_t, std::shared_ptr<HttpResponse>> pending_;
   std::vector<HttpReply> replies_;

@@ -49,7 +49,7 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
       random_(config_.seed),
       effectsRandom_(config_.seed ^ 0x5eed5eedULL),
       tweens_(std::make_unique<TweenEngine>(objects_)),
-      http_(std::make_unique<Http>(host)) {
+      http_(std::make_unique<Http>(host, config_.feedBase)) {
   prefs_ = std::make_unique<Prefs>(host_, [this](std::string_view line) { error(line); });
   tweens_->setTrace(&trace_);
   tweens_->setCompletion([this](ObjectId target, std::string_view method) {

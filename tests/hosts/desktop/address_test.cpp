@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/desktop/url_opener.h"
+#include "platform/net/web_address.h"
 
 namespace lr {
 namespace {
@@ -32,6 +33,25 @@ TEST(Address, OnlyPlainHttpAndHttpsAreOpenable) {
       {"https://example.com/\nx", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isOpenableAddress(c.url), c.openable) << '"' << c.url << '"';
+}
+
+TEST(Address, RelativeAddressesGoUnderTheBase) {
+  struct Case {
+    std::string base, url, resolved;
+  };
+  const Case cases[] = {
+      {"http://h/cp/", "a/tile.png", "http://h/cp/a/tile.png"},
+      {"http://h/cp", "a/tile.png", "http://h/cp/a/tile.png"},
+      {"http://h/cp//", "/a/tile.png", "http://h/cp/a/tile.png"},
+      {"http://h/cp/", "https://other/tile.png", "https://other/tile.png"},
+      {"http://h/cp/", "javascript:alert(1)", "javascript:alert(1)"},
+      {"http://h/cp/", "a:b", "a:b"},
+      {"http://h/cp/", "1a:b", "http://h/cp/1a:b"},
+      {"http://h/cp/", "a/b:c", "http://h/cp/a/b:c"},
+      {"http://h/cp/", "", "http://h/cp/"},
+      {"", "a/tile.png", "a/tile.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolveAddress(c.base, c.url), c.resolved) << c.base << " + " << c.url;
 }
 
 // The hook stands in for the browser: allowed addresses reach it whole, refused ones never do

@@ -30,7 +30,11 @@ TEST(RunnerOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.seed, 1u);
   EXPECT_TRUE(o.online);
   EXPECT_EQ(o.assetsDir, LR_ASSETS_DIR);
+<<<<<<< HEAD
   EXPECT_FALSE(o.assetsGiven);
+=======
+  EXPECT_EQ(o.cpBase, LR_CP_BASE);
+>>>>>>> h16-feed
   EXPECT_TRUE(o.trace.empty());
   EXPECT_TRUE(o.script.empty());
   EXPECT_TRUE(o.screenshots.empty());
@@ -40,6 +44,7 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   const ParsedOptions p = parse(
       "--headless --scene 3 --until-time 2.5 --until-scene 9 --fps 30 --seed 18446744073709551615 "
       "--pref removeads=1 --pref volume=-4 --online 0 --assets /tmp/a --trace - --script s.txt "
+      "--cp-base http://127.0.0.1:8080/cp/ "
       "--screenshot 1:one.png --screenshot 0.5:dir/two.png --autoplay --repeat 7");
   ASSERT_TRUE(p.options) << p.error;
   const RunnerOptions& o = *p.options;
@@ -54,7 +59,11 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   EXPECT_EQ(o.prefs, (std::map<std::string, int, std::less<>>{{"removeads", 1}, {"volume", -4}}));
   EXPECT_FALSE(o.online);
   EXPECT_EQ(o.assetsDir, "/tmp/a");
+<<<<<<< HEAD
   EXPECT_TRUE(o.assetsGiven);
+=======
+  EXPECT_EQ(o.cpBase, "http://127.0.0.1:8080/cp/");
+>>>>>>> h16-feed
   EXPECT_EQ(o.trace, "-");
   EXPECT_EQ(o.script, "s.txt");
   ASSERT_EQ(o.screenshots.size(), 2u);
@@ -105,6 +114,8 @@ TEST(RunnerOptions, BadArgumentsNameTheOption) {
       {"--pref k=2147483648", {"--pref:", "\"k=2147483648\""}},
       {"--online 2", {"--online:", "0 or 1"}},
       {"--online yes", {"--online:", "\"yes\""}},
+      {"--cp-base cp/", {"--cp-base:", "http or https", "\"cp/\""}},
+      {"--cp-base file:///srv/cp/", {"--cp-base:", "\"file:///srv/cp/\""}},
       {"--screenshot shot.png", {"--screenshot:", "TIME:FILE.png"}},
       {"--screenshot 1:", {"--screenshot:", "\"1:\""}},
       {"--screenshot :a.png", {"--screenshot:", "\":a.png\""}},

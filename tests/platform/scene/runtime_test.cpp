@@ -483,6 +483,20 @@ TEST_F(RuntimeTest, HttpRepliesReachRoutinesAtTheStartOfTheNextFrame) {
   EXPECT_EQ(host.requests()[0].url, "http://127.0.0.1/link");
 }
 
+// The feed's base takes relative addresses only: one that names its scheme goes out as it is.
+TEST_F(RuntimeTest, RelativeHttpAddressesResolveAgainstTheFeedBase) {
+  makeRuntime({.feedBase = "http://127.0.0.1:8080/cp/"});
+  Recorder& r = recorder(rt->createObject("o"), "r");
+  frames(1);
+  for (const char* url : {"paint-party/link.txt", "https://example.org/link.txt", "ftp://example.org/x"})
+    r.StartCoroutine(fetch(r, *rt, url), "fetch");
+  frames(1);
+  ASSERT_EQ(host.requests().size(), 3u);
+  EXPECT_EQ(host.requests()[0].url, "http://127.0.0.1:8080/cp/paint-party/link.txt");
+  EXPECT_EQ(host.requests()[1].url, "https://example.org/link.txt");
+  EXPECT_EQ(host.requests()[2].url, "ftp://example.org/x");
+}
+
 TEST(RandomTest, SeededRangesStayWithinTheirEndsAndRepeat) {
   Random a(42), b(42);
   for (int i = 0; i < 10000; ++i) {
