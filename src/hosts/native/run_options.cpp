@@ -6,11 +6,8 @@
 #include "hosts/native/text_util.h"
 #include "platform/ads/house_ads.h"
 #include "platform/core/in_quotes.h"
-<<<<<<< HEAD
 #include "platform/core/prefs.h"
-=======
 #include "platform/net/web_address.h"
->>>>>>> h16-feed
 
 namespace lr {
 

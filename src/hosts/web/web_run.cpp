@@ -46,13 +46,10 @@ struct WebOptions {
   bool webglGeneral = false;
   int steps = 1;
   bool familyMode = LR_FAMILY_MODE != 0;
-<<<<<<< HEAD
   std::map<std::string, int, std::less<>> prefs;  // --pref KEY=INT: this run's, in place of the stored ones
   ads::HouseAdSettings adnet;                     // --adnet KEY=VALUE
   std::string error;                              // what is wrong with the options, naming the option
-=======
   std::string cpBase;  // the page's cp/ folder, which serves the cross-promotion feed
->>>>>>> h16-feed
 };
 
 // --pref and --adnet as the headless runner takes them, with its checks and messages, so a

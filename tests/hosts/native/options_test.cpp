@@ -30,11 +30,8 @@ TEST(RunnerOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o.seed, 1u);
   EXPECT_TRUE(o.online);
   EXPECT_EQ(o.assetsDir, LR_ASSETS_DIR);
-<<<<<<< HEAD
   EXPECT_FALSE(o.assetsGiven);
-=======
   EXPECT_EQ(o.cpBase, LR_CP_BASE);
->>>>>>> h16-feed
   EXPECT_TRUE(o.trace.empty());
   EXPECT_TRUE(o.script.empty());
   EXPECT_TRUE(o.screenshots.empty());
@@ -59,11 +56,8 @@ TEST(RunnerOptions, EveryOptionIsRead) {
   EXPECT_EQ(o.prefs, (std::map<std::string, int, std::less<>>{{"removeads", 1}, {"volume", -4}}));
   EXPECT_FALSE(o.online);
   EXPECT_EQ(o.assetsDir, "/tmp/a");
-<<<<<<< HEAD
   EXPECT_TRUE(o.assetsGiven);
-=======
   EXPECT_EQ(o.cpBase, "http://127.0.0.1:8080/cp/");
->>>>>>> h16-feed
   EXPECT_EQ(o.trace, "-");
   EXPECT_EQ(o.script, "s.txt");
   ASSERT_EQ(o.screenshots.size(), 2u);
