@@ -354,8 +354,9 @@
   // As the headless runner's --pref and --adnet, each repeatable; the game checks them.
   for (const v of params.getAll('pref')) args.push('--pref', v);
   for (const v of params.getAll('adnet')) args.push('--adnet', v);
-  // The cross-promotion feed is served with the page, from its cp/ folder.
-  args.push('--cp-base', new URL('cp/', location.href).href);
+  // The cross-promotion feed is served with the page, from its cp/ folder, unless ?cp-base= names
+  // another (as the runner's --cp-base; the game checks it).
+  args.push('--cp-base', params.get('cp-base') || new URL('cp/', location.href).href);
 
   let runtimeReady;
   const ready = new Promise((resolve) => { runtimeReady = resolve; });

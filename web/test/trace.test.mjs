@@ -63,6 +63,8 @@ const headlessTrace = (args) => {
   return run.stdout.trim().split('\n');
 };
 
+const kUnreachableFeed = 'https://cp.example.invalid/';
+
 // Query options and the runner's options of the same names, away from the defaults so each
 // run's course is its own: the house ads slow and one unit failing; ads removed.
 const runs = [
@@ -78,7 +80,9 @@ test('the autoplay walkthrough writes the headless trace line for line', { timeo
     const expected = headlessTrace(settings.flatMap(([k, v]) => [`--${k}`, v]));
     if (settings.length) assert.notDeepEqual(expected, plain, `${what}: no change to the headless trace`);
     const query = settings.map(([k, v]) => `&${k}=${encodeURIComponent(v)}`).join('');
-    const { lines, done } = await play(`?autoplay=1&steps=30${query}`, 120000);
+    // The headless runner answers no download (canned HTTP): the page's feed is put where no
+    // download reaches either, the runner's own default base.
+    const { lines, done } = await play(`?autoplay=1&steps=30&cp-base=${encodeURIComponent(kUnreachableFeed)}${query}`, 120000);
     assert.equal(done, 0, `${what}: the autoplay did not finish`);
     const got = lines.filter((l) => l.startsWith('{"t":'));
     const differ = expected.findIndex((l, i) => got[i] !== l);

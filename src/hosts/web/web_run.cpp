@@ -19,7 +19,9 @@
 #include "hosts/web/web_pictures.h"
 #include "hosts/web/webgl_renderer.h"
 #include "platform/ads/house_ads.h"
+#include "platform/core/in_quotes.h"
 #include "platform/core/prefs.h"
+#include "platform/net/web_address.h"
 #include "platform/render/software_renderer.h"
 #include "platform/scene/runtime.h"
 #include "platform/scene/scene_file.h"
@@ -77,7 +79,13 @@ WebOptions parseArgs(int argc, char** argv) {
     if (arg == "--software") o.software = true;
     if (arg == "--webgl-general") o.webglGeneral = true;
     if (arg == "--family-mode" && i + 1 < argc) o.familyMode = std::string_view(argv[++i]) != "0";
-    if (arg == "--cp-base" && i + 1 < argc) o.cpBase = argv[++i];
+    if (arg == "--cp-base" && i + 1 < argc) {
+      o.cpBase = argv[++i];
+      if (!isOpenableAddress(o.cpBase)) {  // as the runner checks it
+        o.error = "--cp-base: expected an http or https address, got " + inQuotes(o.cpBase);
+        break;
+      }
+    }
     if (arg == "--steps" && i + 1 < argc) o.steps = std::clamp(std::atoi(argv[++i]), 1, 1000);
   }
   return o;
