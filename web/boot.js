@@ -342,6 +342,16 @@
   document.addEventListener('visibilitychange', onPause);
   portrait.addEventListener('change', onPause);
 
+  // ---------------------------------------------------------------- offline
+
+  // The page, the code and the assets kept for offline starts (sw.js), once every asset has
+  // come: the worker then finds them in the HTTP cache rather than downloading them again.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+      .catch((e) => console.warn(`laptop-rescue: no offline copy: ${e.message || e}`));
+  }
+
   // ---------------------------------------------------------------- start-up
 
   const args = [];
@@ -453,5 +463,5 @@
       for (let p; (p = queue.shift()) !== undefined;) await loadOrGiveUp(p);
     };
     await Promise.all(Array.from({ length: 6 }, worker));
-  })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));
+  })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`)).finally(keepForOffline);
 })();
