@@ -66,3 +66,32 @@ function(lr_copy_files out_var src_dir out_dir pattern)
   endforeach()
   set(${out_var} ${copies} PARENT_SCOPE)
 endfunction()
+
+# One render of `svg` to `png` with the rsvg-convert options that follow.
+function(lr_render_icon png svg comment)
+  get_filename_component(dir ${png} DIRECTORY)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${LR_RSVG_CONVERT} ${ARGN} --format png --output ${png}.part ${svg}
+    COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
+    DEPENDS ${svg}
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+
+# The page's app icons from one square drawing, into `out_dir`: app_icon_<size>.png for each
+# size, and app_icon_maskable_512.png with the whole drawing inside the middle 80 % on
+# `ground` (the part a phone's round or squircle mask never cuts). The list goes to `out_var`.
+function(lr_render_app_icons out_var svg out_dir ground)
+  set(pngs "")
+  foreach(size 192 512)
+    lr_render_icon(${out_dir}/app_icon_${size}.png ${svg} "Rendering the ${size} px app icon"
+                   --width ${size} --height ${size})
+    list(APPEND pngs ${out_dir}/app_icon_${size}.png)
+  endforeach()
+  lr_render_icon(${out_dir}/app_icon_maskable_512.png ${svg} "Rendering the maskable app icon"
+                 --width 410 --height 410 --page-width 512 --page-height 512 --left 51 --top 51
+                 --background-color ${ground})
+  list(APPEND pngs ${out_dir}/app_icon_maskable_512.png)
+  set(${out_var} ${pngs} PARENT_SCOPE)
+endfunction()

@@ -42,12 +42,12 @@ js=$(hashed "$app/laptop-rescue.js" laptop-rescue.js)
 wasm=$(hashed "$app/laptop-rescue.wasm" laptop-rescue.wasm)
 boot=$(hashed web/boot.js boot.js)
 
-# Scenes and what they use: scene files, pictures and sounds (recipes and the rest stay out).
+# Scenes and what they use: scene files, pictures and sounds (recipes, the app icon and the rest stay out).
 roots=("$assets")
 [ ! -d "$assets/audio" ] && [ -d build/dev/assets/audio ] && roots+=(build/dev/assets)
 entries=()
 for root in "${roots[@]}"; do
-  [ "$root" = "$assets" ] && pattern=(! -path "$root/cp/*" "(" -path "$root/scenes/*.json" -o -name '*.png' -o -name '*.ogg' -o -name '*.wav' ")") ||
+  [ "$root" = "$assets" ] && pattern=(! -path "$root/cp/*" "(" -path "$root/scenes/*.json" -o -name '*.png' ! -name app_icon.png -o -name '*.ogg' -o -name '*.wav' ")") ||
     pattern=(-path "$root/audio/*" "(" -name '*.ogg' -o -name '*.wav' ")")
   while IFS= read -r f; do
     rel=${f#"$root"/}
@@ -63,4 +63,5 @@ fi
 
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
 sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"
+bash scripts/web_offline.sh "$dist" "$(dirname "$assets")/icons"  # the app icons are rendered beside the asset folder
 echo "web build: $dist (${#entries[@]} asset files from ${roots[*]})"

@@ -14,7 +14,7 @@ HASHED = re.compile(r"\.[0-9a-f]{12}\.[a-z0-9]+$")
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".ogg": "audio/ogg"}
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".ogg": "audio/ogg", ".webmanifest": "application/manifest+json"}
 
     def end_headers(self):
         path = self.path.split("?", 1)[0]

@@ -49,6 +49,7 @@
     buffers: new Map(),  // clip name -> AudioBuffer
     voices: new Map(),   // voice id -> { source, gain }
     unlocked: false,
+    silenced: false,     // another tab of the game has the sound
 
     async add(clip, bytes) {
       if (!this.ctx) return;
@@ -62,11 +63,12 @@
     unlock() {
       if (this.unlocked || !this.ctx) return;
       this.unlocked = true;
-      this.ctx.resume();
+      this.setPaused(LR.paused());
     },
     setPaused(paused) {
-      if (!this.ctx || !this.unlocked) return;
-      if (paused) this.ctx.suspend(); else this.ctx.resume();
+      if (!this.ctx) return;
+      if (paused || this.silenced) this.ctx.suspend();
+      else if (this.unlocked) this.ctx.resume();
     },
     play(voice, clip, loop, volume) {
       this.stop(voice);
@@ -90,6 +92,8 @@
       v.source.stop();
     },
   };
+  // A browser that lets pages play at once starts the context running: that counts as unlocked.
+  audio.unlocked = audio.ctx?.state === 'running';
 
   // ---------------------------------------------------------------- the host's calls
 
@@ -342,6 +346,71 @@
   document.addEventListener('visibilitychange', onPause);
   portrait.addEventListener('change', onPause);
 
+  // ---------------------------------------------------------------- phone habits
+
+  // The screen stays on while the game shows. A lock ends when the page is hidden, so it is
+  // asked for again each time the page is shown; a refusal (battery saver) lets it dim.
+  let wakeLock = null, waking = false;
+  async function keepAwake() {
+    if (!navigator.wakeLock || document.hidden || wakeLock || waking) return;
+    waking = true;
+    try {
+      wakeLock = await navigator.wakeLock.request('screen');
+      wakeLock.addEventListener('release', () => { wakeLock = null; });
+    } catch (e) { /* refused: the screen may dim */ }
+    waking = false;
+  }
+  LR.awake = () => wakeLock !== null;
+
+  // One soundtrack for all the game's tabs: the tab shown last plays, the others stay silent.
+  // Each tab shown claims the sound with the time of its claim (the newest claim wins in
+  // every tab, however the messages cross); the tab that has it gives it up when hidden or
+  // closed, and a silent tab still on screen claims it then.
+  const soundTab = window.BroadcastChannel ? new BroadcastChannel('laptop-rescue/sound') : null;
+  const tabId = Math.random().toString(36).slice(2);
+  let claim = { at: 0, tab: tabId };
+  const newer = (a, b) => a.at > b.at || (a.at === b.at && a.tab > b.tab);
+  function claimSound() {
+    claim = { at: Date.now(), tab: tabId };
+    audio.silenced = false;
+    soundTab?.postMessage({ claim });
+    onPause();
+  }
+  function releaseSound() {
+    if (!audio.silenced) soundTab?.postMessage({ released: tabId });
+  }
+  if (soundTab) soundTab.onmessage = ({ data }) => {
+    if (data.claim && newer(data.claim, claim)) {
+      audio.silenced = true;
+      onPause();
+    } else if (data.released && audio.silenced && !document.hidden) {
+      claimSound();
+    }
+  };
+
+  function onVisibility() {
+    if (document.hidden) {
+      releaseSound();
+      wakeLock?.release();  // the browser ends it too, a moment later
+      return;
+    }
+    claimSound();
+    keepAwake();
+  }
+  document.addEventListener('visibilitychange', onVisibility);
+  window.addEventListener('pagehide', releaseSound);
+  onVisibility();
+
+  // ---------------------------------------------------------------- offline
+
+  // The page, the code and the assets kept for offline starts (sw.js), once every asset has
+  // come: the worker then finds them in the HTTP cache rather than downloading them again.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+      .catch((e) => console.warn(`laptop-rescue: no offline copy: ${e.message || e}`));
+  }
+
   // ---------------------------------------------------------------- start-up
 
   const args = [];
@@ -459,5 +528,5 @@
       for (let p; (p = queue.shift()) !== undefined;) await loadOrGiveUp(p);
     };
     await Promise.all(Array.from({ length: 6 }, worker));
-  })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));
+  })().catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`)).finally(keepForOffline);
 })();
