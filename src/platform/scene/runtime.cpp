@@ -69,6 +69,7 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
   drawScratch_.reserve(256);
   drawKeys_.reserve(256);
   drawSorted_.reserve(256);
+  lastKeys_.reserve(256);
   drawOrder_.reserve(256);
   contacts_.reserve(64);
   contactKeys_.reserve(64);

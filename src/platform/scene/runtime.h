@@ -429,6 +429,7 @@ class Runtime {
     uint32_t index;
   };
   std::vector<DrawKey> drawKeys_;
+  std::vector<DrawKey> lastKeys_;  // the last frame's keys, in scene order
   std::vector<DrawKey> drawSorted_;
   std::vector<uint32_t> drawOrder_;  // the last frame's sorted item indices, tried first
 };

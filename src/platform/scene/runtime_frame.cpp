@@ -119,7 +119,7 @@ void Runtime::buildDrawList() {
   }
   sortDrawKeys();
   drawList_.items.clear();
-  for (const DrawKey& k : drawSorted_) drawList_.items.push_back(drawScratch_[k.index]);
+  for (uint32_t i : drawOrder_) drawList_.items.push_back(drawScratch_[i]);
   if (overlay_) overlay_->draw(drawList_.items, camera_);
   gate_->draw(drawList_.items, camera_);
 }
@@ -134,18 +134,24 @@ bool drawnBefore(const Key& a, const Key& b) {
 }
 }  // namespace
 
-// Sorts small keys, not the items, into drawSorted_. Frames mostly keep their order, so the
-// last frame's order is tried first and mended by insertion while that stays cheap; the order
-// is total, so either way the result is the one std::sort gives.
+// Sorts small keys, not the items, into drawOrder_ (item indices). Frames mostly keep their
+// keys, and then the last order stands; otherwise the last order is mended by insertion while
+// that stays cheap. The order is total, so either way it is the one std::sort gives.
 void Runtime::sortDrawKeys() {
   const std::vector<DrawItem>& items = drawScratch_;
   drawKeys_.clear();
   for (size_t i = 0; i < items.size(); ++i)
     drawKeys_.push_back({items[i].sortingOrder, items[i].z, items[i].order, static_cast<uint32_t>(i)});
+  const bool same = drawKeys_.size() == lastKeys_.size() &&
+                    std::equal(drawKeys_.begin(), drawKeys_.end(), lastKeys_.begin(), [](const DrawKey& a, const DrawKey& b) {
+                      return a.sorting == b.sorting && a.z == b.z && a.order == b.order;
+                    });
+  lastKeys_.swap(drawKeys_);
+  if (same) return;
   drawSorted_.clear();
   bool sorted = false;
-  if (drawOrder_.size() == drawKeys_.size()) {
-    for (uint32_t i : drawOrder_) drawSorted_.push_back(drawKeys_[i]);
+  if (drawOrder_.size() == lastKeys_.size()) {
+    for (uint32_t i : drawOrder_) drawSorted_.push_back(lastKeys_[i]);
     size_t budget = 4 * drawSorted_.size() + 64;  // moves; past that a full sort is cheaper
     sorted = true;
     for (size_t i = 1; i < drawSorted_.size() && sorted; ++i) {
@@ -158,7 +164,7 @@ void Runtime::sortDrawKeys() {
       }
     }
   } else {
-    drawSorted_ = drawKeys_;
+    drawSorted_ = lastKeys_;
   }
   if (!sorted) std::sort(drawSorted_.begin(), drawSorted_.end(), drawnBefore<DrawKey>);
   drawOrder_.clear();
