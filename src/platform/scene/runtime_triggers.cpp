@@ -14,8 +14,9 @@ Quad colliderQuad(const GameObject& o) {
   const float x0 = c.offset.x - c.size.x / 2, x1 = c.offset.x + c.size.x / 2;
   const float y0 = c.offset.y - c.size.y / 2, y1 = c.offset.y + c.size.y / 2;
   Quad q;
-  const Vec3 a = o.transformPoint({x0, y0, 0}), b = o.transformPoint({x1, y0, 0});
-  const Vec3 cc = o.transformPoint({x1, y1, 0}), d = o.transformPoint({x0, y1, 0});
+  const Affine2 world = o.worldAffine();  // once for the four corners
+  const Vec3 a = world.apply({x0, y0, 0}), b = world.apply({x1, y0, 0});
+  const Vec3 cc = world.apply({x1, y1, 0}), d = world.apply({x0, y1, 0});
   q.p[0] = {a.x, a.y};
   q.p[1] = {b.x, b.y};
   q.p[2] = {cc.x, cc.y};
