@@ -11,6 +11,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "platform/scene/runtime.h"
+#include "support/steady_scene.h"
 
 namespace lr {
 namespace {
@@ -23,22 +24,13 @@ struct GrowthScene {
   SpriteCollection collection;
 
   void build(Runtime& rt, int objects, Mix mix) {
-    collection.name = "shapes";
-    SpriteDef box;
-    box.name = "box";
-    box.size = {0.5f, 0.5f};
-    box.color = {0.9f, 0.4f, 0.2f, 1};
-    collection.sprites.push_back(box);
+    test::addBoxSprite(collection);
     rt.tweens().reserve(static_cast<size_t>(objects));
     for (int i = 0; i < objects; ++i) {
       GameObject& o = rt.createObject("obj");
       const Vec3 at{static_cast<float>(i % 256), static_cast<float>(i / 256), 0};
       o.setLocalPosition(at);
-      o.sprite = std::make_unique<SpriteRenderer>();
-      o.sprite->owner = &o;
-      o.sprite->collection = &collection;
-      o.sprite->spriteId = 0;
-      o.sprite->sortingOrder = i % 7;
+      test::giveBoxSprite(o, collection, i % 7);
       if (mix == Mix::AllMovingWithColliders) {
         o.collider = std::make_unique<BoxCollider>();
         o.collider->size = {0.7f, 0.7f};
