@@ -1,5 +1,6 @@
-// How the whole frame grows with the scene: Runtime::step, drawing included, at 1k, 10k and
-// 64k objects in three mixes, and the teardown of a large scene. Counters: "per_object"
+// How the whole frame grows with the scene: Runtime::step at 1k, 10k and 64k objects in
+// three mixes, with the draw list built (drawn:1, a frame on screen) and without (drawn:0, a
+// headless frame), and the teardown of a large scene. Counters: "per_object"
 // (time per object per frame), "per_moving" (per moving object), "per_object" of the
 // teardown (time per object destroyed).
 // Targets: still under 1 ns an object; 10% moving under 3 ns; all moving with colliders under
@@ -53,7 +54,7 @@ benchmark::Counter perItem(double n) {
 void BM_GrowthStep(benchmark::State& state, Mix mix) {
   const auto n = static_cast<int>(state.range(0));
   HeadlessHost host;
-  host.setCapture(true);  // the draw list is built, as for a picture on screen
+  host.setCapture(state.range(1) != 0);
   ClassRegistry classes;
   Runtime rt(host, classes);
   GrowthScene scene;
@@ -65,11 +66,12 @@ void BM_GrowthStep(benchmark::State& state, Mix mix) {
   state.counters["per_object"] = perItem(n);
   if (moving > 0) state.counters["per_moving"] = perItem(moving);
 }
-BENCHMARK_CAPTURE(BM_GrowthStep, still, Mix::Still)->Arg(1000)->Arg(10000)->Arg(64000)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_GrowthStep, tenth_moving, Mix::TenthMoving)
-    ->Arg(1000)->Arg(10000)->Arg(64000)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_GrowthStep, all_moving_colliders, Mix::AllMovingWithColliders)
-    ->Arg(1000)->Arg(10000)->Arg(64000)->Repetitions(5)->ReportAggregatesOnly(true);
+void growthArgs(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{1000, 10000, 64000}, {1, 0}})->ArgNames({"objects", "drawn"})->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK_CAPTURE(BM_GrowthStep, still, Mix::Still)->Apply(growthArgs);
+BENCHMARK_CAPTURE(BM_GrowthStep, tenth_moving, Mix::TenthMoving)->Apply(growthArgs);
+BENCHMARK_CAPTURE(BM_GrowthStep, all_moving_colliders, Mix::AllMovingWithColliders)->Apply(growthArgs);
 
 // The runtime's end with every object of a scene (sprites, a tween on every tenth).
 void BM_GrowthTeardown(benchmark::State& state) {
