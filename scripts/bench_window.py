@@ -58,7 +58,8 @@ def main():
     print(f"window walkthrough: peak RSS {walk['peak_rss_kb'] / 1024:.1f} MB (target < 100, goal < 60)")
     print(f"window frame work: mean {walk['work_ms_mean']:.2f} ms, p50 {walk['work_ms_p50']:.2f} ms, "
           f"p99 {walk['work_ms_p99']:.2f} ms, max {walk['work_ms_max']:.2f} ms, "
-          f"{walk['frames_over_8ms']} of {walk['frames']} frames over 8 ms; "
+          f"{walk['frames_over_8ms']} of {walk['frames']} frames over 8 ms, "
+          f"{walk['frames_over_16_7ms']} over 16.7 ms; "
           f"{walk['scene_loads']} scene loads, the longest {walk['scene_load_ms_max']:.1f} ms")
     return 0
 

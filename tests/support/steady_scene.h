@@ -8,25 +8,35 @@
 
 namespace lr::test {
 
+// The picture of the code-built scenes: a small orange box, in `shapes`.
+inline void addBoxSprite(SpriteCollection& shapes) {
+  shapes.name = "shapes";
+  SpriteDef box;
+  box.name = "box";
+  box.size = {0.5f, 0.5f};
+  box.color = {0.9f, 0.4f, 0.2f, 1};
+  shapes.sprites.push_back(box);
+}
+
+// Gives `o` a sprite of the box (the first of `shapes`) at that sorting order.
+inline void giveBoxSprite(GameObject& o, const SpriteCollection& shapes, int sortingOrder) {
+  o.sprite = std::make_unique<SpriteRenderer>();
+  o.sprite->owner = &o;
+  o.sprite->collection = &shapes;
+  o.sprite->spriteId = 0;
+  o.sprite->sortingOrder = sortingOrder;
+}
+
 struct SteadyScene {
   SpriteCollection collection;
 
   // `objects` objects with sprites, `tweens` of them with a looping tween, two trigger contacts.
   void build(Runtime& rt, int objects, int tweens) {
-    collection.name = "shapes";
-    SpriteDef box;
-    box.name = "box";
-    box.size = {0.5f, 0.5f};
-    box.color = {0.9f, 0.4f, 0.2f, 1};
-    collection.sprites.push_back(box);
+    addBoxSprite(collection);
     for (int i = 0; i < objects; ++i) {
       GameObject& o = rt.createObject("obj" + std::to_string(i));
       o.setLocalPosition({-4.5f + static_cast<float>(i % 10), -2.7f + 0.6f * static_cast<float>(i / 10), 0});
-      o.sprite = std::make_unique<SpriteRenderer>();
-      o.sprite->owner = &o;
-      o.sprite->collection = &collection;
-      o.sprite->spriteId = 0;
-      o.sprite->sortingOrder = i % 7;
+      giveBoxSprite(o, collection, i % 7);
       if (i < 4) {
         o.collider = std::make_unique<BoxCollider>();
         o.collider->isTrigger = i % 2 == 0;

@@ -173,20 +173,21 @@ class RunStats {
     std::sort(sorted.begin(), sorted.end());
     auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]; };
     double sum = 0;
-    size_t over = 0;
+    size_t over = 0, overFrame = 0;  // over 8 ms, and over a whole frame at 60 Hz
     for (float ms : sorted) {
       sum += ms;
       over += ms > 8;
+      overFrame += ms > 16.7f;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     char line[512];
     std::snprintf(line, sizeof line,
                   "{\"first_frame_unix_ms\":%.3f,\"frames\":%zu,\"work_ms_mean\":%.3f,\"work_ms_p50\":%.3f,"
-                  "\"work_ms_p99\":%.3f,\"work_ms_max\":%.3f,\"frames_over_8ms\":%zu,\"scene_loads\":%zu,"
+                  "\"work_ms_p99\":%.3f,\"work_ms_max\":%.3f,\"frames_over_8ms\":%zu,\"frames_over_16_7ms\":%zu,\"scene_loads\":%zu,"
                   "\"scene_load_ms_max\":%.3f,\"peak_rss_kb\":%ld}\n",
                   firstFrameUnixMs_, sorted.size(), sorted.empty() ? 0.0 : sum / static_cast<double>(sorted.size()),
-                  at(0.5), at(0.99), sorted.empty() ? 0.0 : static_cast<double>(sorted.back()), over, loads_,
+                  at(0.5), at(0.99), sorted.empty() ? 0.0 : static_cast<double>(sorted.back()), over, overFrame, loads_,
                   static_cast<double>(loadMaxMs_), usage.ru_maxrss);
     if (file == "-") return std::fputs(line, stdout) >= 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

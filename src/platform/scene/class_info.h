@@ -47,6 +47,8 @@ struct ClassInfo {
   std::function<std::unique_ptr<Behaviour>()> create;
   std::vector<MethodInfo> methods;
   std::vector<FieldInfo> fields;
+  // Whether the class has a per-frame call (overrides update); only those are walked each frame.
+  bool perFrame = true;
 
   const MethodInfo* method(std::string_view n) const {
     for (const auto& m : methods)

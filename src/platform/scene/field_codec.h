@@ -130,6 +130,8 @@ class ClassBuilder {
   explicit ClassBuilder(std::string name) {
     info_.name = std::move(name);
     info_.create = [] { return std::make_unique<C>(); };
+    // &C::update names Behaviour's own, empty update unless C or a base between overrides it.
+    info_.perFrame = !std::is_same_v<decltype(&C::update), void (Behaviour::*)()>;
   }
 
   template <class M>

@@ -8,7 +8,7 @@ namespace lr {
 
 namespace {
 template <class P>
-void adoptPart(GameObject& obj, std::unique_ptr<P>& slot, std::unique_ptr<P>& part) {
+void adoptPart(GameObject& obj, PartSlot<P>& slot, PartSlot<P>& part) {
   if (!part) return;
   part->owner = &obj;
   slot = std::move(part);

@@ -5,6 +5,8 @@
 // parser.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,21 +27,57 @@ namespace lr {
 class GameObject;
 struct Affine2;
 
+// Counts every change of what a part slot holds, in any object of the process. The runtime
+// gathers its lists of objects with parts (colliders, drawing, animation) again only when
+// the count moved, so a frame in which no part came or went walks just those lists.
+inline std::atomic<uint64_t> partSlotChanges{0};
+
+// A part's slot: an owning pointer whose every change of pointee is counted.
+template <class P>
+class PartSlot : public std::unique_ptr<P> {
+  using Base = std::unique_ptr<P>;
+
+ public:
+  PartSlot() = default;
+  PartSlot(PartSlot&& o) noexcept : Base(std::move(o)) { changed(); }
+  PartSlot& operator=(PartSlot&& o) noexcept { return assign(std::move(o)); }
+  PartSlot& operator=(Base&& p) noexcept { return assign(std::move(p)); }
+  PartSlot& operator=(std::nullptr_t) noexcept { return assign(nullptr); }
+  void reset(P* p = nullptr) noexcept {
+    Base::reset(p);
+    changed();
+  }
+  P* release() noexcept {
+    changed();
+    return Base::release();
+  }
+
+ private:
+  static void changed() { partSlotChanges.fetch_add(1, std::memory_order_relaxed); }
+  PartSlot& assign(Base&& p) noexcept {
+    Base::operator=(std::move(p));
+    changed();
+    return *this;
+  }
+};
+
 struct Parts {
   // Null when the object has none.
-  std::unique_ptr<SpriteRenderer> sprite;
-  std::unique_ptr<BoxCollider> collider;
-  std::unique_ptr<AudioSource> audio;
-  std::unique_ptr<ParticleSystem> particles;
-  std::unique_ptr<SpriteAnimator> animator;
-  std::unique_ptr<TapButton> tapButton;
-  std::unique_ptr<TextMesh> text;
-  std::unique_ptr<UiImage> image;
-  std::unique_ptr<UiButton> button;
+  PartSlot<SpriteRenderer> sprite;
+  PartSlot<BoxCollider> collider;
+  PartSlot<AudioSource> audio;
+  PartSlot<ParticleSystem> particles;
+  PartSlot<SpriteAnimator> animator;
+  PartSlot<TapButton> tapButton;
+  PartSlot<TextMesh> text;
+  PartSlot<UiImage> image;
+  PartSlot<UiButton> button;
   Material* material = nullptr;  // shared, owned by the scene
 
   // Takes every part of `from`, which `owner` (the object holding this block) now owns.
   void adopt(Parts&& from, GameObject& owner);
+  // Whether any part draws (the parts that drawItems asks).
+  bool draws() const { return sprite || image || text || particles; }
   // Appends the draw items of the parts that draw, in the order sprite, UI image, text,
   // particles; `obj` holds this block and `world` is its world transform.
   void drawItems(const GameObject& obj, const Affine2& world, std::vector<DrawItem>& out) const;

@@ -68,7 +68,11 @@ Runtime::Runtime(Host& host, const ClassRegistry& classes, RuntimeConfig config)
   drawList_.items.reserve(256);
   drawScratch_.reserve(256);
   drawKeys_.reserve(256);
+  drawSorted_.reserve(256);
+  lastKeys_.reserve(256);
+  drawOrder_.reserve(256);
   contacts_.reserve(64);
+  contactKeys_.reserve(64);
 }
 
 Runtime::~Runtime() {

@@ -32,6 +32,7 @@
 #include "platform/host.h"
 #include "platform/net/http.h"
 #include "platform/render/draw_list.h"
+#include "platform/scene/broad_phase.h"
 #include "platform/scene/class_info.h"
 #include "platform/scene/object.h"
 #include "platform/core/prefs.h"
@@ -308,11 +309,15 @@ class Runtime {
   void compactBehaviours();
   void removeDeadComponents();
   void killOwnedBy(ObjectId id, Behaviour* component);
+  void killOrphanedTimers();
   void sweepTimers();
   void resumeRoutine(RunningRoutine& r);
   Behaviour& attach(GameObject& obj, const ClassInfo& ci);
   void activateTree(GameObject& obj, bool on, bool root);
   void physicsStep();
+  void findContacts();
+  void refreshPartLists();
+  void sortDrawKeys();
   GameObject* hitTest(Vec3 world) const;
   GameObject* exactHit(Vec3 world) const;
   static bool pictureHidden(const GameObject& obj);
@@ -348,10 +353,20 @@ class Runtime {
   uint64_t nextOrder_ = 1;
   uint64_t loadFirstOrder_ = 0;  // objects created by the scene load in progress
   std::vector<Behaviour*> behaviours_;  // scene order of creation
+  std::vector<Behaviour*> updaters_;    // those of behaviours_ whose class has a per-frame call
   std::vector<Behaviour*> toStart_;
   bool componentsRemoved_ = false;  // the behaviour list needs compacting
   bool componentsToFree_ = false;   // removed components wait to be freed
   bool objectsDestroyed_ = false;
+  // Objects with parts that a frame phase visits, in slot order, gathered again only when an
+  // object came or went or a part slot changed (partSlotChanges).
+  struct PartLists {
+    std::vector<GameObject*> colliders;  // a collider
+    std::vector<GameObject*> drawn;      // a part that draws
+    std::vector<GameObject*> animated;   // a sprite animator or particles
+    uint64_t partChanges = ~uint64_t{0};
+    bool objectsChanged = true;
+  } partLists_;
   std::vector<Delayed> delayed_;
   std::vector<Delayed> delayedAdded_;
   std::vector<RunningRoutine> routines_;
@@ -372,6 +387,14 @@ class Runtime {
   };
   std::vector<TriggerEvent> events_;
   std::vector<GameObject*> colliders_;
+  std::vector<Box> boxes_;
+  BroadPhase broadPhase_;
+  std::vector<BroadPhase::Pair> candidates_;
+  struct ContactKey {
+    uint64_t a, b;
+    uint32_t index;
+  };
+  std::vector<ContactKey> contactKeys_;  // contacts_ sorted, to find a pair's contact
   std::vector<struct Quad> quads_;
   double physicsAccum_ = 0;
   int walking_ = 0;            // > 0 while a component list is being walked
@@ -409,6 +432,9 @@ class Runtime {
     uint32_t index;
   };
   std::vector<DrawKey> drawKeys_;
+  std::vector<DrawKey> lastKeys_;  // the last frame's keys, in scene order
+  std::vector<DrawKey> drawSorted_;
+  std::vector<uint32_t> drawOrder_;  // the last frame's sorted item indices, tried first
 };
 
 }  // namespace lr

@@ -116,6 +116,20 @@ void Runtime::killOwnedBy(ObjectId id, Behaviour* component) {
   if (!walkingTimers_) sweepTimers();
 }
 
+// Destroying N objects visits the timers once, not once for each object: at the end of the
+// batch, whatever an object that is gone now owned stops.
+void Runtime::killOrphanedTimers() {
+  auto kill = [&](auto& list) {
+    for (auto& d : list)
+      if (!get(d.owner)) d.dead = true;
+  };
+  kill(delayed_);
+  kill(delayedAdded_);
+  kill(routines_);
+  kill(routinesAdded_);
+  if (!walkingTimers_) sweepTimers();
+}
+
 void Runtime::sweepTimers() {
   delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return d.dead; }),
                  delayed_.end());

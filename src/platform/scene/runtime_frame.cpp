@@ -65,20 +65,38 @@ void Runtime::startAndUpdate() {
   }
   // Updates, in scene order; components added during the walk wait for the next frame.
   ++walking_;
-  const size_t n = behaviours_.size();
+  const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* c = behaviours_[i];
+    Behaviour* c = updaters_[i];
     if (c->removed_ || !c->started_ || c->object_->destroyPending_ || !c->object_->activeInHierarchy()) continue;
     dispatch(c->classInfo().name, "update", [&] { c->update(); });
   }
   --walking_;
   compactBehaviours();
   // Sprite animations and particles.
-  for (size_t i = 1; i < slots_.size(); ++i) {
-    GameObject* o = slots_[i].obj.get();
-    if (!o || o->destroyPending_) continue;
+  refreshPartLists();
+  for (GameObject* o : partLists_.animated) {
+    if (o->destroyPending_) continue;
     if (o->animator && o->animator->isPlaying() && o->activeInHierarchy()) o->animator->advance(dt_);
     if (o->particles && o->particles->isPlaying()) o->particles->simulate(dt_, effectsRandom_);
+  }
+}
+
+void Runtime::refreshPartLists() {
+  PartLists& l = partLists_;
+  const uint64_t changes = partSlotChanges.load(std::memory_order_relaxed);
+  if (!l.objectsChanged && l.partChanges == changes) return;
+  l.objectsChanged = false;
+  l.partChanges = changes;
+  l.colliders.clear();
+  l.drawn.clear();
+  l.animated.clear();
+  for (size_t i = 1; i < slots_.size(); ++i) {
+    GameObject* o = slots_[i].obj.get();
+    if (!o) continue;
+    if (o->collider) l.colliders.push_back(o);
+    if (o->draws()) l.drawn.push_back(o);
+    if (o->animator || o->particles) l.animated.push_back(o);
   }
 }
 
@@ -94,27 +112,63 @@ void Runtime::buildDrawList() {
   drawScratch_.clear();
   drawList_.cameraCenter = camera_.center;
   drawList_.cameraHalfHeight = camera_.halfHeight;
-  for (size_t i = 1; i < slots_.size(); ++i) {
-    GameObject* o = slots_[i].obj.get();
-    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
+  refreshPartLists();
+  for (GameObject* o : partLists_.drawn) {
+    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
     o->drawItems(*o, o->worldAffine(), drawScratch_);
   }
-  // Sort small keys, not the items, then gather: a total order, so std::sort is stable
-  // enough, and stable_sort would take a temporary buffer every frame.
-  std::vector<DrawItem>& items = drawScratch_;
+  sortDrawKeys();
+  drawList_.items.clear();
+  for (uint32_t i : drawOrder_) drawList_.items.push_back(drawScratch_[i]);
+  if (overlay_) overlay_->draw(drawList_.items, camera_);
+  gate_->draw(drawList_.items, camera_);
+}
+
+namespace {
+template <class Key>
+bool drawnBefore(const Key& a, const Key& b) {
+  if (a.sorting != b.sorting) return a.sorting < b.sorting;
+  if (a.z != b.z) return a.z > b.z;  // far first
+  if (a.order != b.order) return a.order < b.order;
+  return a.index < b.index;
+}
+}  // namespace
+
+// Sorts small keys, not the items, into drawOrder_ (item indices). Frames mostly keep their
+// keys, and then the last order stands; otherwise the last order is mended by insertion while
+// that stays cheap. The order is total, so either way it is the one std::sort gives.
+void Runtime::sortDrawKeys() {
+  const std::vector<DrawItem>& items = drawScratch_;
   drawKeys_.clear();
   for (size_t i = 0; i < items.size(); ++i)
     drawKeys_.push_back({items[i].sortingOrder, items[i].z, items[i].order, static_cast<uint32_t>(i)});
-  std::sort(drawKeys_.begin(), drawKeys_.end(), [](const DrawKey& a, const DrawKey& b) {
-    if (a.sorting != b.sorting) return a.sorting < b.sorting;
-    if (a.z != b.z) return a.z > b.z;  // far first
-    if (a.order != b.order) return a.order < b.order;
-    return a.index < b.index;
-  });
-  drawList_.items.clear();
-  for (const DrawKey& k : drawKeys_) drawList_.items.push_back(items[k.index]);
-  if (overlay_) overlay_->draw(drawList_.items, camera_);
-  gate_->draw(drawList_.items, camera_);
+  const bool same = drawKeys_.size() == lastKeys_.size() &&
+                    std::equal(drawKeys_.begin(), drawKeys_.end(), lastKeys_.begin(), [](const DrawKey& a, const DrawKey& b) {
+                      return a.sorting == b.sorting && a.z == b.z && a.order == b.order;
+                    });
+  lastKeys_.swap(drawKeys_);
+  if (same) return;
+  drawSorted_.clear();
+  bool sorted = false;
+  if (drawOrder_.size() == lastKeys_.size()) {
+    for (uint32_t i : drawOrder_) drawSorted_.push_back(lastKeys_[i]);
+    size_t budget = 4 * drawSorted_.size() + 64;  // moves; past that a full sort is cheaper
+    sorted = true;
+    for (size_t i = 1; i < drawSorted_.size() && sorted; ++i) {
+      for (size_t j = i; j > 0 && drawnBefore(drawSorted_[j], drawSorted_[j - 1]); --j) {
+        std::swap(drawSorted_[j], drawSorted_[j - 1]);
+        if (--budget == 0) {
+          sorted = false;
+          break;
+        }
+      }
+    }
+  } else {
+    drawSorted_ = lastKeys_;
+  }
+  if (!sorted) std::sort(drawSorted_.begin(), drawSorted_.end(), drawnBefore<DrawKey>);
+  drawOrder_.clear();
+  for (const DrawKey& k : drawSorted_) drawOrder_.push_back(k.index);
 }
 
 }  // namespace lr

@@ -22,6 +22,7 @@ GameObject& Runtime::createObject(std::string name, GameObject* parent) {
   sl.obj = std::make_unique<GameObject>(this, ObjectId{index, sl.gen}, std::move(name));
   GameObject& obj = *sl.obj;
   objects_.add(obj);
+  partLists_.objectsChanged = true;
   obj.order_ = nextOrder_++;
   if (parent) {
     obj.parent_ = parent;
@@ -98,6 +99,7 @@ void Runtime::destroyAll(const std::vector<GameObject*>& doomed) {
   for (GameObject* o : doomed)
     if (get(o->id_) == o) destroyNow(*o);  // not gone already with a parent it was moved under
   if (--destroying_ > 0) return;
+  killOrphanedTimers();
   compactBehaviours();
   // A destroyed root is still listed, and alive in retired_ until here.
   std::erase_if(roots_, [this](GameObject* r) { return get(r->id_) != r; });
@@ -113,7 +115,6 @@ void Runtime::destroyNow(GameObject& obj) {
       dispatch(c->classInfo().name, "onDestroy", [&] { c->onDestroy(); });
     }
   }
-  killOwnedBy(obj.id_, nullptr);
   tweens_->objectDestroyed(obj);
   if (obj.audio && obj.audio->playing_) host_.stopSound(obj.audio->hostVoice_);
   if (pressed_ == obj.id_) pressed_ = {};
@@ -131,6 +132,7 @@ void Runtime::destroyNow(GameObject& obj) {
   retired_.push_back(std::move(slots_[index].obj));
   freeSlots_.push_back(index);
   objects_.remove(obj.id_);
+  partLists_.objectsChanged = true;
 }
 
 void Runtime::processDestroys() {
@@ -188,6 +190,7 @@ Behaviour& Runtime::attach(GameObject& obj, const ClassInfo& ci) {
   ref.addedFrame_ = frame_;
   obj.components_.push_back(std::move(c));
   behaviours_.push_back(&ref);
+  if (ci.perFrame) updaters_.push_back(&ref);
   toStart_.push_back(&ref);
   return ref;
 }
@@ -235,10 +238,8 @@ void Runtime::RemoveComponent(Behaviour& c) {
 void Runtime::compactBehaviours() {
   if (!componentsRemoved_ || walking_ > 0) return;
   componentsRemoved_ = false;
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->removed_; }),
-                    behaviours_.end());
-  toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), [](Behaviour* b) { return b->removed_; }),
-                 toStart_.end());
+  for (auto* list : {&behaviours_, &updaters_, &toStart_})
+    std::erase_if(*list, [](const Behaviour* b) { return b->removed_; });
 }
 
 void Runtime::removeDeadComponents() {

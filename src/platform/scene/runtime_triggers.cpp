@@ -14,8 +14,9 @@ Quad colliderQuad(const GameObject& o) {
   const float x0 = c.offset.x - c.size.x / 2, x1 = c.offset.x + c.size.x / 2;
   const float y0 = c.offset.y - c.size.y / 2, y1 = c.offset.y + c.size.y / 2;
   Quad q;
-  const Vec3 a = o.transformPoint({x0, y0, 0}), b = o.transformPoint({x1, y0, 0});
-  const Vec3 cc = o.transformPoint({x1, y1, 0}), d = o.transformPoint({x0, y1, 0});
+  const Affine2 world = o.worldAffine();  // once for the four corners
+  const Vec3 a = world.apply({x0, y0, 0}), b = world.apply({x1, y0, 0});
+  const Vec3 cc = world.apply({x1, y1, 0}), d = world.apply({x0, y1, 0});
   q.p[0] = {a.x, a.y};
   q.p[1] = {b.x, b.y};
   q.p[2] = {cc.x, cc.y};
@@ -46,6 +47,17 @@ bool overlap(const Quad& a, const Quad& b) {
   return true;
 }
 
+// The box of a quad, a little wider than the quad: the overlap test of the quads, not the
+// boxes, decides, and its rounding must never find a contact that the boxes ruled out.
+Box paddedBox(const Quad& q) {
+  Box b{q.p[0].x, q.p[0].y, q.p[0].x, q.p[0].y};
+  for (const Vec2& p : q.p) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+  const float pad = 1e-5f * (1 + std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1), std::fabs(b.y1)}));
+  return {b.x0 - pad, b.y0 - pad, b.x1 + pad, b.y1 + pad};
+}
+
+uint64_t idKey(ObjectId id) { return uint64_t{id.index} << 32 | id.gen; }
+
 }  // namespace
 
 bool collidable(const GameObject& o) {
@@ -63,31 +75,19 @@ void Runtime::fixedSteps() {
 
 void Runtime::physicsStep() {
   // Detect first, then report, so what the callbacks change counts from the next step.
+  refreshPartLists();
   colliders_.clear();
-  for (Slot& sl : slots_)
-    if (sl.obj && collidable(*sl.obj)) colliders_.push_back(sl.obj.get());
+  for (GameObject* o : partLists_.colliders)
+    if (collidable(*o)) colliders_.push_back(o);
   quads_.resize(colliders_.size());
-  for (size_t i = 0; i < colliders_.size(); ++i) quads_[i] = colliderQuad(*colliders_[i]);
+  boxes_.resize(colliders_.size());
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    quads_[i] = colliderQuad(*colliders_[i]);
+    boxes_[i] = paddedBox(quads_[i]);
+  }
   for (Contact& c : contacts_) c.seen = false;
   events_.clear();
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    for (size_t j = i + 1; j < colliders_.size(); ++j) {
-      GameObject* a = colliders_[i];
-      GameObject* b = colliders_[j];
-      if (!a->collider->isTrigger && !b->collider->isTrigger) continue;
-      if (!overlap(quads_[i], quads_[j])) continue;
-      ObjectId ia = a->id_, ib = b->id_;
-      if (a->order_ > b->order_) std::swap(ia, ib);
-      auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) { return c.a == ia && c.b == ib; });
-      if (it == contacts_.end()) {
-        contacts_.push_back({ia, ib, true});
-        events_.push_back({ia, ib, 0});
-      } else {
-        it->seen = true;
-        events_.push_back({ia, ib, 1});
-      }
-    }
-  }
+  findContacts();
   // Leaves are reported before enters and stays: contacts end before new ones begin.
   const size_t found = events_.size();
   for (const Contact& c : contacts_)
@@ -113,6 +113,36 @@ void Runtime::physicsStep() {
             c->onTriggerExit(*other);
         });
       }
+    }
+  }
+}
+
+// Pairs that overlap, at least one a trigger, in the order of the colliders (i, then j):
+// enter for a pair not yet in contact, stay for one that is.
+void Runtime::findContacts() {
+  if (std::none_of(colliders_.begin(), colliders_.end(), [](const GameObject* o) { return o->collider->isTrigger; }))
+    return;
+  contactKeys_.clear();
+  for (size_t k = 0; k < contacts_.size(); ++k)
+    contactKeys_.push_back({idKey(contacts_[k].a), idKey(contacts_[k].b), static_cast<uint32_t>(k)});
+  auto before = [](const ContactKey& x, const ContactKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
+  std::sort(contactKeys_.begin(), contactKeys_.end(), before);
+  broadPhase_.pairs(boxes_, candidates_);
+  for (const auto& [i, j] : candidates_) {
+    GameObject* a = colliders_[i];
+    GameObject* b = colliders_[j];
+    if (!a->collider->isTrigger && !b->collider->isTrigger) continue;
+    if (!overlap(quads_[i], quads_[j])) continue;
+    ObjectId ia = a->id_, ib = b->id_;
+    if (a->order_ > b->order_) std::swap(ia, ib);
+    const ContactKey key{idKey(ia), idKey(ib), 0};
+    auto it = std::lower_bound(contactKeys_.begin(), contactKeys_.end(), key, before);
+    if (it == contactKeys_.end() || it->a != key.a || it->b != key.b) {
+      contacts_.push_back({ia, ib, true});
+      events_.push_back({ia, ib, 0});
+    } else {
+      contacts_[it->index].seen = true;
+      events_.push_back({ia, ib, 1});
     }
   }
 }

@@ -440,6 +440,83 @@ TEST_F(RuntimeTest, TriggerStepsFollowGameTimeNotFrames) {
   EXPECT_EQ(count("s.enter:other") + count("s.stay:other"), 50u);
 }
 
+// Only classes with a per-frame call are walked every frame; one inherited from a base
+// between counts.
+struct Quiet : Behaviour {
+  LR_COMPONENT(Quiet)
+};
+const ClassInfo& Quiet::info() {
+  static const ClassInfo ci = ClassBuilder<Quiet>("Quiet").build();
+  return ci;
+}
+struct Heir : Recorder {
+  LR_COMPONENT(Heir)
+};
+const ClassInfo& Heir::info() {
+  static const ClassInfo ci = ClassBuilder<Heir>("Heir").build();
+  return ci;
+}
+
+TEST_F(RuntimeTest, ClassesSayWhetherTheyHaveAPerFrameCall) {
+  EXPECT_FALSE(Quiet::info().perFrame);
+  EXPECT_TRUE(Recorder::info().perFrame);
+  EXPECT_TRUE(Heir::info().perFrame);
+  classes.add(Heir::info());
+  GameObject& o = rt->createObject("o");
+  static_cast<Recorder&>(rt->AddComponent(o, "Heir")).label = "h";
+  frames(2);
+  EXPECT_EQ(count("h.update"), 2u);
+}
+
+// Trigger contacts among more colliders than are checked pair by pair: a row of triggers,
+// each touching the next, enters in the order of the colliders (first, then second).
+TEST_F(RuntimeTest, ManyTriggersEnterInColliderOrder) {
+  for (int i = 0; i < 80; ++i) {
+    GameObject& o = box("o" + std::to_string(i), {0.9f * static_cast<float>(80 - i), 0, 0});
+    o.collider->isTrigger = true;
+    recorder(o, "r" + std::to_string(i));
+  }
+  frames(1);
+  takeLog();
+  frames(1);
+  std::vector<std::string> enters;
+  for (const std::string& e : takeLog())
+    if (e.find(".enter:") != std::string::npos) enters.push_back(e);
+  std::vector<std::string> inPairs;  // the log in pair order: (0,1) both sides, (1,2), ...
+  for (int i = 0; i + 1 < 80; ++i) {
+    inPairs.push_back("r" + std::to_string(i) + ".enter:o" + std::to_string(i + 1));
+    inPairs.push_back("r" + std::to_string(i + 1) + ".enter:o" + std::to_string(i));
+  }
+  EXPECT_EQ(enters, inPairs);
+}
+
+// Parts given to objects that already took part in frames count from the next phase that
+// visits them: a collider starts contacts, a sprite is drawn, and both stop when taken away.
+TEST_F(RuntimeTest, PartsAddedOrTakenLaterAreNoticed) {
+  GameObject& sensor = box("sensor", {0, 0, 0});
+  sensor.collider->isTrigger = true;
+  recorder(sensor, "s");
+  GameObject& late = rt->createObject("late");
+  host.setCapture(true);
+  frames(3);
+  const size_t drawn = rt->drawList().items.size();
+  late.collider = std::make_unique<BoxCollider>();
+  SpriteCollection shapes;
+  shapes.sprites.push_back(SpriteDef{});
+  late.sprite = std::make_unique<SpriteRenderer>();
+  late.sprite->owner = &late;
+  late.sprite->collection = &shapes;
+  late.sprite->spriteId = 0;
+  frames(2);
+  EXPECT_EQ(count("s.enter:late"), 1u);
+  EXPECT_EQ(rt->drawList().items.size(), drawn + 1);
+  late.collider.reset();
+  late.sprite = nullptr;
+  frames(2);
+  EXPECT_EQ(count("s.exit:late"), 1u);
+  EXPECT_EQ(rt->drawList().items.size(), drawn);
+}
+
 TEST_F(RuntimeTest, DestroyIsDeferredToTheEndOfTheFrame) {
   GameObject& parent = rt->createObject("parent");
   GameObject& child = rt->createObject("child", &parent);
