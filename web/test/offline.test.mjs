@@ -113,8 +113,8 @@ test('the first visit keeps the game; with no network and no server the next sta
   assert.equal(scenes[0], 0, 'the offline start did not open the menu');
   assert.ok(scenes.includes(8), `the offline walkthrough never reached the finish screen: ${scenes}`);
   assert.deepEqual(problems(first.lines), []);
-  // The cross-promotion's tiles (other addresses, left to the network) stay hidden.
-  assert.ok(!traceOf(first.lines).some((e) => e.object === 'cpImage' && e.enabled), 'a cross-promotion tile showed offline');
+  // The cross-promotion feed is served with the page and kept with it: its tiles show offline too.
+  assert.ok(traceOf(first.lines).some((e) => e.object === 'cpImage' && e.enabled), 'no cross-promotion tile showed offline');
 });
 
 // Installing asks for a parsed manifest with a name, icons of 192 and 512 pixels, a start
