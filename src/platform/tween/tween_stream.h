@@ -1,0 +1,116 @@
+// A dense stream of running tweens of one kind and one ease, as parallel arrays, so the
+// frame's arithmetic is one branch-free loop the compiler vectorises. Only the plain case
+// lives here (started, not paused, not waiting, not on a path, not a value); the engine
+// keeps every other tween on its side list. Entries are unordered: each carries its
+// request number, and the engine removes an entry by moving the last one into its place.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/object_id.h"
+#include "platform/tween/ease_eval.h"
+
+namespace lr {
+
+// c ? a : b, as bit operations: with both operands already computed the vectoriser keeps
+// it a select (a plain ?: lets the compiler move the work into a branch, which it may not
+// then run speculatively while floating-point traps are honoured).
+inline float pick(bool c, float a, float b) {
+  const uint32_t m = 0u - static_cast<uint32_t>(c);
+  return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
+}
+
+struct TweenStream {
+  std::vector<ObjectId> id;
+  std::vector<float> sx, sy, sz;  // start
+  std::vector<float> dx, dy, dz;  // target - start
+  std::vector<float> elapsed, invDuration, duration;
+  std::vector<float> backward;  // 1 on the return half of a ping-pong, else 0
+  std::vector<uint64_t> seq;    // request number: the engine's walk order
+  std::vector<uint32_t> slot;   // the tween's slot in the engine's pool
+
+  size_t size() const { return slot.size(); }
+
+  void push(uint32_t s, ObjectId obj, uint64_t n, Vec3 start, Vec3 delta, float e, float inv, float dur, bool back) {
+    id.push_back(obj);
+    sx.push_back(start.x), sy.push_back(start.y), sz.push_back(start.z);
+    dx.push_back(delta.x), dy.push_back(delta.y), dz.push_back(delta.z);
+    elapsed.push_back(e), invDuration.push_back(inv), duration.push_back(dur);
+    backward.push_back(back ? 1.0f : 0.0f);
+    seq.push_back(n);
+    slot.push_back(s);
+  }
+
+  // Removes entry k; returns the slot of the entry moved into its place (or none).
+  uint32_t swapRemove(size_t k) {
+    const size_t last = size() - 1;
+    const uint32_t moved = k == last ? UINT32_MAX : slot[last];
+    auto drop = [&](auto& v) {
+      v[k] = v[last];
+      v.pop_back();
+    };
+    drop(id), drop(sx), drop(sy), drop(sz), drop(dx), drop(dy), drop(dz);
+    drop(elapsed), drop(invDuration), drop(duration), drop(backward), drop(seq), drop(slot);
+    return moved;
+  }
+
+  void clear() {
+    for (auto* v : {&sx, &sy, &sz, &dx, &dy, &dz, &elapsed, &invDuration, &duration, &backward}) v->clear();
+    id.clear(), seq.clear(), slot.clear();
+  }
+
+  // The lowest request number among entries that reach their end within dt (UINT64_MAX for
+  // none). The test is the engine's own, `elapsed + dt + slack >= duration`.
+  uint64_t firstDue(float dt, float slack) const {
+    const size_t n = size();
+    const float* __restrict e = elapsed.data();
+    const float* __restrict d = duration.data();
+    bool any = false;
+    for (size_t k = 0; k < n; ++k) any |= e[k] + dt + slack >= d[k];
+    if (!any) return UINT64_MAX;
+    uint64_t first = UINT64_MAX;
+    for (size_t k = 0; k < n; ++k)
+      if (e[k] + dt + slack >= d[k]) first = std::min(first, seq[k]);
+    return first;
+  }
+
+  // The ease at p, as ease_detail::evaluate gives it, without a branch for the eases a
+  // vector loop can run.
+  template <Ease E>
+  static float ease(float p) {
+    if constexpr (E == Ease::linear) {
+      return p;
+    } else if constexpr (E == Ease::easeOutExpo) {
+      const float v = 1.0f - ease_detail::exp2Neg(-10.0f * p);
+      return pick(p >= 1, 1.0f, v);
+    } else {
+      return ease_detail::evaluate(E, p);
+    }
+  }
+
+  // Values of entries [from, from + count) after dt, into x, y, z; the same arithmetic as
+  // the engine's step of one tween, so the results are equal to the last bit.
+  template <Ease E>
+  void values(size_t from, size_t count, float dt, float* __restrict x, float* __restrict y,
+              float* __restrict z) const {
+    const float* __restrict e = elapsed.data() + from;
+    const float* __restrict inv = invDuration.data() + from;
+    const float* __restrict back = backward.data() + from;
+    const float *__restrict ax = sx.data() + from, *__restrict ay = sy.data() + from, *__restrict az = sz.data() + from;
+    const float *__restrict bx = dx.data() + from, *__restrict by = dy.data() + from, *__restrict bz = dz.data() + from;
+    for (size_t k = 0; k < count; ++k) {
+      const float u = (e[k] + dt) * inv[k];
+      const float t = pick(1.0f < u, 1.0f, u);  // std::min(u, 1.0f)
+      const float p = pick(back[k] != 0, 1 - t, t);
+      const float f = ease<E>(p);
+      x[k] = ax[k] + bx[k] * f;
+      y[k] = ay[k] + by[k] * f;
+      z[k] = az[k] + bz[k] * f;
+    }
+  }
+};
+
+}  // namespace lr
