@@ -22,7 +22,6 @@ namespace {
 constexpr float kTimeSlack = 1e-5f;
 }  // namespace
 
-
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
@@ -152,7 +151,8 @@ struct TweenEngine::Impl {
   std::vector<Path> paths;
   TweenStream streams[kStreams];
   std::vector<uint32_t> side;
-  std::vector<uint32_t> gone;  // found with their objects gone in a frame's dense part
+  std::vector<uint32_t> inOrder;  // a frame's tweens before the first event, stepped one by one
+  std::vector<uint32_t> gone;     // found with their objects gone before the first event
   uint64_t nextSeq = 0;
   size_t live = 0;
   size_t deadListed = 0;  // dead slots still in `order` or `added`
@@ -170,6 +170,7 @@ struct TweenEngine::Impl {
     added.reserve(n);
     freeSlots.reserve(n);
     side.reserve(n);
+    inOrder.reserve(n);
     gone.reserve(n);
   }
 
@@ -580,29 +581,44 @@ struct TweenEngine::Impl {
   }
 
   // Entries of stream `k` requested before `first` take their step: the values in blocks,
-  // then each written to its object's core, or, for an object that is inactive, parented
-  // or gone, the full step of one tween.
-  template <Ease E>
+  // then each written to its object's core. An object in a hierarchy (whose world values
+  // depend on others), inactive or gone is left to `inOrder`, for the full step of one tween.
+  template <Ease E, bool kAll>
   void advanceStream(uint8_t k, float dt, uint64_t first) {
     TweenStream& s = streams[k];
+    const ObjectTable::Cores cores = objects.cores();
     Vec3 ObjectCore::*const field = kFields[k / kEaseCount];
     const size_t n = s.size();
+    const ObjectId* ids = s.id.data();
+    const uint64_t* seq = s.seq.data();
+    float* el = s.elapsed.data();
     float x[kBlock], y[kBlock], z[kBlock];
+    uint32_t rest[kBlock];
     for (size_t base = 0; base < n; base += kBlock) {
       const size_t count = std::min(kBlock, n - base);
       s.values<E>(base, count, dt, x, y, z);
+      size_t r = 0;
       for (size_t j = 0; j < count; ++j) {
         const size_t e = base + j;
-        if (first != kNoEvent && s.seq[e] >= first) continue;
-        ObjectCore* core = objects.core(s.id[e]);
-        if (core && core->active && !core->parent) {
+        if (!kAll && seq[e] >= first) continue;
+        ObjectCore* core = cores(ids[e]);
+        if (core && core->active && !core->parent && !core->hasChildren) {
           core->*field = Vec3{x[j], y[j], z[j]};
-          s.elapsed[e] += dt;
+          el[e] += dt;
         } else {
-          step(s.slot[e], dt, &gone);
+          rest[r++] = s.slot[e];
         }
       }
+      inOrder.insert(inOrder.end(), rest, rest + r);
     }
+  }
+
+  template <Ease E>
+  void advanceStream(uint8_t k, float dt, uint64_t first) {
+    if (first == kNoEvent)
+      advanceStream<E, true>(k, dt, first);
+    else
+      advanceStream<E, false>(k, dt, first);
   }
 
   void advanceStream(uint8_t k, float dt, uint64_t first) {
@@ -622,6 +638,14 @@ struct TweenEngine::Impl {
     return static_cast<size_t>(
         std::lower_bound(order.begin(), order.end(), first, [&](uint32_t i, uint64_t n) { return hot[i].seq < n; }) -
         order.begin());
+  }
+
+  // Side-list tweens and stream entries left to one-by-one steps, in request order: a
+  // tween in a hierarchy sees its ancestors as the walk in request order would show them.
+  void stepInOrder(float dt) {
+    std::sort(inOrder.begin(), inOrder.end(), [&](uint32_t a, uint32_t b) { return hot[a].seq < hot[b].seq; });
+    for (uint32_t i : inOrder) step(i, dt, &gone);
+    inOrder.clear();
   }
 
   void removeGone() {
@@ -706,17 +730,19 @@ void TweenEngine::update(float dt) {
   m.updating = true;
   // Tweens step in request order, but only what a tween does beyond moving its own object
   // (starting, ending, repeating, with their completions) can reach another, and that is
-  // rare. So the first tween that may do so is found first; every tween requested before
-  // it steps in bulk (the streams, then the side list, neither of which changes meanwhile),
-  // and from it on, the tweens step one by one in request order. `order` does not change
-  // during the walk: tweens requested meanwhile go to `added`.
+  // rare. So the first tween that may do so is found first. Every tween requested before it
+  // steps in bulk, in the streams, if its object is outside any hierarchy (so no order can
+  // matter); the others among them step one by one in request order, and so, from the first
+  // that may act on, does every tween. No stream or side list changes until that last walk.
+  // `order` does not change during the walk: tweens requested meanwhile go to `added`.
   uint64_t first = kNoEvent;
   for (const TweenStream& s : m.streams) first = std::min(first, s.firstDue(dt, kTimeSlack));
   for (uint32_t i : m.side)
     if (m.mayAct(i, dt)) first = std::min(first, m.hot[i].seq);
   for (uint8_t k = 0; k < kStreams; ++k) m.advanceStream(k, dt, first);
   for (uint32_t i : m.side)
-    if (m.hot[i].seq < first) m.step(i, dt, &m.gone);
+    if (m.hot[i].seq < first) m.inOrder.push_back(i);
+  m.stepInOrder(dt);
   m.removeGone();
   const size_t n = m.order.size();
   for (size_t r = first == kNoEvent ? n : m.orderFrom(first); r < n; ++r) m.step(m.order[r], dt, nullptr);

@@ -68,8 +68,8 @@ struct TweenStream {
     const size_t n = size();
     const float* __restrict e = elapsed.data();
     const float* __restrict d = duration.data();
-    bool any = false;
-    for (size_t k = 0; k < n; ++k) any |= e[k] + dt + slack >= d[k];
+    uint32_t any = 0;
+    for (size_t k = 0; k < n; ++k) any |= static_cast<uint32_t>(e[k] + dt + slack >= d[k]);
     if (!any) return UINT64_MAX;
     uint64_t first = UINT64_MAX;
     for (size_t k = 0; k < n; ++k)
