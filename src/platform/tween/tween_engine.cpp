@@ -592,21 +592,20 @@ struct TweenEngine::Impl {
     const ObjectId* ids = s.id.data();
     const uint64_t* seq = s.seq.data();
     float* el = s.elapsed.data();
-    float x[kBlock], y[kBlock], z[kBlock];
+    float x[kBlock], y[kBlock], z[kBlock], before[kBlock];
     uint32_t rest[kBlock];
     for (size_t base = 0; base < n; base += kBlock) {
       const size_t count = std::min(kBlock, n - base);
-      s.values<E>(base, count, dt, x, y, z);
+      s.values<E>(base, count, dt, x, y, z, before);
       size_t r = 0;
       for (size_t j = 0; j < count; ++j) {
         const size_t e = base + j;
-        if (!kAll && seq[e] >= first) continue;
         ObjectCore* core = cores(ids[e]);
-        if (core && core->active && !core->parent && !core->hasChildren) {
+        if ((kAll || seq[e] < first) && core && core->active && !core->parent && !core->hasChildren) {
           core->*field = Vec3{x[j], y[j], z[j]};
-          el[e] += dt;
         } else {
-          rest[r++] = s.slot[e];
+          el[e] = before[j];  // not stepped here after all
+          if (kAll || seq[e] < first) rest[r++] = s.slot[e];
         }
       }
       inOrder.insert(inOrder.end(), rest, rest + r);

@@ -13,6 +13,15 @@
 #include "platform/scene/object_id.h"
 #include "platform/tween/ease_eval.h"
 
+// The streams' loops built twice on x86-64 with GCC, for AVX2 (eight lanes) and the base
+// instruction set, the one to run chosen when the program loads. Neither contracts a
+// multiply and an add, so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LR_TWEEN_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LR_TWEEN_CLONES
+#endif
+
 namespace lr {
 
 // c ? a : b, as bit operations: with both operands already computed the vectoriser keeps
@@ -91,12 +100,14 @@ struct TweenStream {
     }
   }
 
-  // Values of entries [from, from + count) after dt, into x, y, z; the same arithmetic as
-  // the engine's step of one tween, so the results are equal to the last bit.
+  // Values of entries [from, from + count) after dt, into x, y, z, with the same arithmetic
+  // as the engine's step of one tween, so the results are equal to the last bit. Their
+  // elapsed time moves on by dt; `before` keeps the old one for the entries the caller
+  // does not step after all.
   template <Ease E>
-  void values(size_t from, size_t count, float dt, float* __restrict x, float* __restrict y,
-              float* __restrict z) const {
-    const float* __restrict e = elapsed.data() + from;
+  LR_TWEEN_CLONES void values(size_t from, size_t count, float dt, float* __restrict x, float* __restrict y, float* __restrict z,
+              float* __restrict before) {
+    float* __restrict e = elapsed.data() + from;
     const float* __restrict inv = invDuration.data() + from;
     const float* __restrict back = backward.data() + from;
     const float *__restrict ax = sx.data() + from, *__restrict ay = sy.data() + from, *__restrict az = sz.data() + from;
@@ -109,6 +120,8 @@ struct TweenStream {
       x[k] = ax[k] + bx[k] * f;
       y[k] = ay[k] + by[k] * f;
       z[k] = az[k] + bz[k] * f;
+      before[k] = e[k];
+      e[k] = e[k] + dt;
     }
   }
 };
