@@ -73,7 +73,7 @@ struct TweenStream {
 
   // The lowest request number among entries that reach their end within dt (UINT64_MAX for
   // none). The test is the engine's own, `elapsed + dt + slack >= duration`.
-  uint64_t firstDue(float dt, float slack) const {
+  LR_TWEEN_CLONES uint64_t firstDue(float dt, float slack) const {
     const size_t n = size();
     const float* __restrict e = elapsed.data();
     const float* __restrict d = duration.data();
