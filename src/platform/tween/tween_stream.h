@@ -66,11 +66,6 @@ struct TweenStream {
     return moved;
   }
 
-  void clear() {
-    for (auto* v : {&sx, &sy, &sz, &dx, &dy, &dz, &elapsed, &invDuration, &duration, &backward}) v->clear();
-    id.clear(), seq.clear(), slot.clear();
-  }
-
   // The lowest request number among entries that reach their end within dt (UINT64_MAX for
   // none). The test is the engine's own, `elapsed + dt + slack >= duration`.
   LR_TWEEN_CLONES uint64_t firstDue(float dt, float slack) const {
