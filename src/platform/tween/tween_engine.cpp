@@ -460,8 +460,7 @@ struct TweenEngine::Impl {
     link(i, obj);
     ++live;
     (updating ? added : order).push_back(i);
-    refile(i);
-    return i;
+    return i;  // listed by the caller once it knows whether the tween waits or runs
   }
 
   void request(GameObject& obj, TweenKind kind, TweenRequest&& req) {
@@ -719,6 +718,7 @@ void TweenEngine::ValueTo(GameObject& owner, UiImage& image, float to, float tim
   h.duration = std::max(0.0f, time);
   h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
   h.flags |= Flag::kStarted;
+  m.refile(i);
   m.traceRequest(i);
   m.traceStart(i);
 }
