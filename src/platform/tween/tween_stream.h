@@ -40,29 +40,25 @@ struct TweenStream {
   std::vector<float> backward;  // 1 on the return half of a ping-pong, else 0
   std::vector<uint64_t> seq;    // request number: the engine's walk order
   std::vector<uint32_t> slot;   // the tween's slot in the engine's pool
-
-  size_t size() const { return slot.size(); }
+  size_t size() const { return n_; }
 
   void push(uint32_t s, ObjectId obj, uint64_t n, Vec3 start, Vec3 delta, float e, float inv, float dur, bool back) {
-    id.push_back(obj);
-    sx.push_back(start.x), sy.push_back(start.y), sz.push_back(start.z);
-    dx.push_back(delta.x), dy.push_back(delta.y), dz.push_back(delta.z);
-    elapsed.push_back(e), invDuration.push_back(inv), duration.push_back(dur);
-    backward.push_back(back ? 1.0f : 0.0f);
-    seq.push_back(n);
-    slot.push_back(s);
+    if (n_ == slot.size()) forEach([&](auto& v) { v.resize(std::max<size_t>(64, 2 * n_)); });
+    const size_t k = n_++;
+    id[k] = obj;
+    sx[k] = start.x, sy[k] = start.y, sz[k] = start.z;
+    dx[k] = delta.x, dy[k] = delta.y, dz[k] = delta.z;
+    elapsed[k] = e, invDuration[k] = inv, duration[k] = dur;
+    backward[k] = back ? 1.0f : 0.0f;
+    seq[k] = n;
+    slot[k] = s;
   }
 
   // Removes entry k; returns the slot of the entry moved into its place (or none).
   uint32_t swapRemove(size_t k) {
-    const size_t last = size() - 1;
+    const size_t last = --n_;
     const uint32_t moved = k == last ? UINT32_MAX : slot[last];
-    auto drop = [&](auto& v) {
-      v[k] = v[last];
-      v.pop_back();
-    };
-    drop(id), drop(sx), drop(sy), drop(sz), drop(dx), drop(dy), drop(dz);
-    drop(elapsed), drop(invDuration), drop(duration), drop(backward), drop(seq), drop(slot);
+    forEach([&](auto& v) { v[k] = v[last]; });
     return moved;
   }
 
@@ -119,6 +115,16 @@ struct TweenStream {
       e[k] = e[k] + dt;
     }
   }
+
+ private:
+  template <class F>
+  void forEach(F&& f) {
+    f(id), f(sx), f(sy), f(sz), f(dx), f(dy), f(dz);
+    f(elapsed), f(invDuration), f(duration), f(backward), f(seq), f(slot);
+  }
+  // Entries in use; the arrays are longer (they grow together, by doubling), so a push
+  // checks one capacity, not thirteen.
+  size_t n_ = 0;
 };
 
 }  // namespace lr
