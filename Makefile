@@ -56,7 +56,8 @@ fuzz: fuzz-build
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
-	build/release/bench/laptop-rescue-bench
+	build/release/bench/laptop-rescue-bench --benchmark_out=build/release/bench.json --benchmark_out_format=json
+	@python3 scripts/tween_floor.py build/release/bench.json
 	@python3 scripts/bench_window.py build/release/app/laptop-rescue
 
 # Bytes of the built asset folder and decoded texture memory per scene, against their budgets.

@@ -178,10 +178,14 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_->hasChildren_ = !sib.empty();
   }
   if (rt_) rt_->reparented(*this, parent_, newParent);
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    parent_->hasChildren_ = true;
+  }
   if (worldPositionStays) {
     setPosition(world);
     setEulerAngles(worldEuler);

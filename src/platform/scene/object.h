@@ -45,6 +45,7 @@ struct ObjectCore {
   bool active = true;
   bool persistent = false;
   bool destroyPending = false;
+  bool hasChildren = false;  // lets the tween engine move an object outside any hierarchy in bulk
   uint32_t tweenHead = UINT32_MAX;  // running tweens: head of an intrusive list in the tween pool
   GameObject* parent = nullptr;
 };
@@ -152,6 +153,7 @@ class GameObject : public Parts {
   bool& active_ = core_->active;
   bool& persistent_ = core_->persistent;
   bool& destroyPending_ = core_->destroyPending;
+  bool& hasChildren_ = core_->hasChildren;
   uint32_t& tweenHead_ = core_->tweenHead;
   GameObject*& parent_ = core_->parent;
   Runtime* rt_;

@@ -14,6 +14,8 @@
 namespace lr {
 
 class ObjectTable {
+  struct Slot;
+
  public:
   // From now on obj.id() resolves to obj (the index is free, or held by a dead id).
   void add(GameObject& obj) {
@@ -39,6 +41,20 @@ class ObjectTable {
     const Slot& s = slots_[id.index];
     return s.gen == id.gen ? s.core : nullptr;  // an empty slot's 0 matches no id of an object
   }
+  // core() for a walk in which no object is added or removed: the slots are read once.
+  class Cores {
+   public:
+    ObjectCore* operator()(ObjectId id) const {
+      return id.index < size_ && slots_[id.index].gen == id.gen ? slots_[id.index].core : nullptr;
+    }
+
+   private:
+    friend class ObjectTable;
+    Cores(const Slot* s, size_t n) : slots_(s), size_(n) {}
+    const Slot* slots_;
+    size_t size_;
+  };
+  Cores cores() const { return {slots_.data(), slots_.size()}; }
   GameObject* object(ObjectId id) const { return core(id) ? objects_[id.index] : nullptr; }
   // The core at an index, whoever holds it (null for none); for prefetching.
   const ObjectCore* coreAt(uint32_t index) const { return index < slots_.size() ? slots_[index].core : nullptr; }

@@ -27,6 +27,7 @@ GameObject& Runtime::createObject(std::string name, GameObject* parent) {
   if (parent) {
     obj.parent_ = parent;
     parent->children_.push_back(&obj);
+    parent->hasChildren_ = true;
   } else {
     roots_.push_back(&obj);
   }
@@ -126,6 +127,7 @@ void Runtime::destroyNow(GameObject& obj) {
       sib.pop_back();
     else
       sib.erase(std::find(sib.begin(), sib.end(), &obj));
+    obj.parent_->hasChildren_ = !sib.empty();
   }
   obj.destroyPending_ = true;  // finds skip it, though a root stays listed to the end of the batch
   const uint32_t index = obj.id_.index;

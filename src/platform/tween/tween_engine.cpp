@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <memory>
 
 #include "platform/core/lookup_error.h"
@@ -10,6 +11,7 @@
 #include "platform/scene/object_table.h"
 #include "platform/tween/ease_eval.h"
 #include "platform/tween/no_case.h"
+#include "platform/tween/tween_stream.h"
 #include "platform/ui/image.h"
 
 namespace lr {
@@ -20,11 +22,11 @@ namespace {
 constexpr float kTimeSlack = 1e-5f;
 }  // namespace
 
-
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-constexpr size_t kBatch = 32;  // tweens per step of the frame's walk
+constexpr uint64_t kNoEvent = UINT64_MAX;
+constexpr size_t kBlock = 256;  // stream entries whose values are computed at once
 
 // What a slot animates; Value is the fill amount of a UI image.
 enum Kind : uint8_t { kMove, kRotate, kScale, kValue };
@@ -41,6 +43,22 @@ enum Flag : uint8_t {
   kLocal = 32,
   kPath = 64,
 };
+
+// The dense streams, one for each kind (move, rotate, scale) and ease; then the side list.
+constexpr Ease kEases[] = {Ease::easeOutSine, Ease::easeOutExpo, Ease::linear,
+                           Ease::easeInBounce, Ease::easeOutBounce, Ease::easeOutElastic};
+constexpr size_t kEaseCount = std::size(kEases);
+constexpr uint8_t kStreams = 3 * kEaseCount;
+constexpr uint8_t kSide = kStreams;  // paused, waiting, path and value tweens
+constexpr uint8_t kNoList = 255;     // dead
+uint8_t streamOf(uint8_t kind, Ease e) {
+  const auto k = static_cast<size_t>(std::find(std::begin(kEases), std::end(kEases), e) - std::begin(kEases));
+  assert(k < kEaseCount);
+  return static_cast<uint8_t>(kind * kEaseCount + k);
+}
+// The field of the object's core that a stream of each kind writes when the object has no
+// parent (a world rotation is then the local one).
+constexpr Vec3 ObjectCore::*kFields[] = {&ObjectCore::pos, &ObjectCore::euler, &ObjectCore::scale};
 
 // The points a path tween runs through: the path's own, with the object's start position in
 // front when it was not at the first point.
@@ -90,13 +108,16 @@ struct TweenEngine::Impl {
     ObjectId id;  // the animated object (a value tween's: the image's owner)
     Vec3 start;
     Vec3 delta;  // target - start
-    float elapsed = 0;
+    float elapsed = 0;  // while in a stream, the stream's copy is the one kept up to date
     float duration = 0;
     float invDuration = 0;
     uint8_t kind = kMove;
     Ease ease = Ease::easeOutExpo;
     LoopType loop = LoopType::none;
     uint8_t flags = 0;
+    uint8_t list = kNoList;  // a stream, the side list, or none once dead
+    uint32_t pos = 0;        // index in that list
+    uint64_t seq = 0;        // request number: the order of the frame's walk
   };
   // Everything else. Stored in fixed chunks so its addresses survive pool growth: a
   // completion may start tweens while the engine still reads the completing slot.
@@ -128,6 +149,11 @@ struct TweenEngine::Impl {
   std::vector<uint32_t> added;  // requested during update; walked from the next frame
   std::vector<uint32_t> freeSlots;
   std::vector<Path> paths;
+  TweenStream streams[kStreams];
+  std::vector<uint32_t> side;
+  std::vector<uint32_t> inOrder;  // a frame's tweens before the first event, stepped one by one
+  std::vector<uint32_t> gone;     // found with their objects gone before the first event
+  uint64_t nextSeq = 0;
   size_t live = 0;
   size_t deadListed = 0;  // dead slots still in `order` or `added`
   bool updating = false;
@@ -143,6 +169,9 @@ struct TweenEngine::Impl {
     order.reserve(n);
     added.reserve(n);
     freeSlots.reserve(n);
+    side.reserve(n);
+    inOrder.reserve(n);
+    gone.reserve(n);
   }
 
   uint32_t allocSlot() {
@@ -187,6 +216,59 @@ struct TweenEngine::Impl {
     deadListed = 0;
   }
 
+  // Where a tween belongs by its state: the stream of its kind and ease while it simply runs.
+  uint8_t listFor(const Hot& h) const {
+    if (h.flags & kDead) return kNoList;
+    const bool plain = (h.flags & kStarted) && !(h.flags & (kPaused | kWaiting | kPath)) && h.kind != kValue;
+    return plain ? streamOf(h.kind, h.ease) : kSide;
+  }
+
+  void file(uint32_t i) {
+    Hot& h = hot[i];
+    if (h.list == kSide) {
+      h.pos = static_cast<uint32_t>(side.size());
+      side.push_back(i);
+    } else if (h.list != kNoList) {
+      TweenStream& s = streams[h.list];
+      h.pos = static_cast<uint32_t>(s.size());
+      s.push(i, h.id, h.seq, h.start, h.delta, h.elapsed, h.invDuration, h.duration, h.flags & kBackward);
+    }
+  }
+
+  void unfile(uint32_t i) {
+    Hot& h = hot[i];
+    uint32_t moved = kNone;
+    if (h.list == kSide) {
+      moved = side.back() == i ? kNone : side.back();
+      side[h.pos] = side.back();
+      side.pop_back();
+    } else if (h.list != kNoList) {
+      h.elapsed = streams[h.list].elapsed[h.pos];
+      moved = streams[h.list].swapRemove(h.pos);
+    }
+    if (moved != kNone) hot[moved].pos = h.pos;
+    h.list = kNoList;
+  }
+
+  // Moves a tween to the list its state calls for; run after each change of its flags.
+  // No list is walked by index while this can run (see update).
+  void refile(uint32_t i) {
+    const uint8_t to = listFor(hot[i]);
+    if (to == hot[i].list) return;
+    unfile(i);
+    hot[i].list = to;
+    file(i);
+  }
+
+  float elapsedOf(uint32_t i) const {
+    const Hot& h = hot[i];
+    return h.list < kStreams ? streams[h.list].elapsed[h.pos] : h.elapsed;
+  }
+  void setElapsed(uint32_t i, float e) {
+    Hot& h = hot[i];
+    (h.list < kStreams ? streams[h.list].elapsed[h.pos] : h.elapsed) = e;
+  }
+
   void link(uint32_t i, GameObject& obj) {
     uint32_t& head = obj.tweenHead_;
     Cold& c = cold(i);
@@ -210,6 +292,7 @@ struct TweenEngine::Impl {
   void kill(uint32_t i) {
     unlink(i);
     hot[i].flags |= kDead;
+    refile(i);
     --live;
     ++deadListed;
   }
@@ -340,6 +423,7 @@ struct TweenEngine::Impl {
       h.duration = std::max(0.0f, c.req.time);
     }
     h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
+    refile(i);
 
     // Conflict rule against started tweens of the same kind on this object.
     for (uint32_t j = core.tweenHead; j != kNone;) {
@@ -367,6 +451,7 @@ struct TweenEngine::Impl {
     h.ease = req.ease;
     h.loop = req.looptype;
     h.flags = 0;
+    h.seq = nextSeq++;
     if (req.islocal) h.flags |= kLocal;
     if (kind == kMove && req.path) h.flags |= kPath;
     Cold& c = cold(i);
@@ -375,7 +460,7 @@ struct TweenEngine::Impl {
     link(i, obj);
     ++live;
     (updating ? added : order).push_back(i);
-    return i;
+    return i;  // listed by the caller once it knows whether the tween waits or runs
   }
 
   void request(GameObject& obj, TweenKind kind, TweenRequest&& req) {
@@ -386,9 +471,10 @@ struct TweenEngine::Impl {
     const uint32_t i = add(obj, static_cast<uint8_t>(kind), std::move(req));
     if (hot[i].flags & kPath) cold(i).pathPts = paths[static_cast<size_t>(cold(i).req.path.index)].points;
     traceRequest(i);
-    if (cold(i).wait > 0)
+    if (cold(i).wait > 0) {
       hot[i].flags |= kWaiting;
-    else
+      refile(i);
+    } else
       begin(i, obj.core());
   }
 
@@ -403,13 +489,17 @@ struct TweenEngine::Impl {
       kill(i);
       traceTween(i, "complete");
     } else {
-      if (h.loop == LoopType::pingPong) h.flags ^= kBackward;
+      if (h.loop == LoopType::pingPong) {
+        h.flags ^= kBackward;
+        if (h.list < kStreams) streams[h.list].backward[h.pos] = (h.flags & kBackward) ? 1.0f : 0.0f;
+      }
       if (c.req.delay > 0) {
         h.flags |= kWaiting;
+        refile(i);
         h.elapsed = 0;
         c.wait = c.req.delay - over;
       } else {
-        h.elapsed = std::min(over, h.duration);
+        setElapsed(i, std::min(over, h.duration));
       }
     }
     // `c` stays put while the completion runs (cold storage never moves, and the slot is
@@ -425,12 +515,12 @@ struct TweenEngine::Impl {
   // Advances a started, running tween by dt.
   void advance(uint32_t i, ObjectCore& core, float dt) {
     Hot& h = hot[i];
-    const float e = h.elapsed + dt;
+    const float e = elapsedOf(i) + dt;
     if (e + kTimeSlack >= h.duration) {
       finish(i, core, std::max(0.0f, e - h.duration));
       return;
     }
-    h.elapsed = e;
+    setElapsed(i, e);
     const float f = e * h.invDuration;
     write(i, core, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - f : f)));
   }
@@ -444,8 +534,123 @@ struct TweenEngine::Impl {
     const float over = std::max(0.0f, -c.wait);
     c.wait = 0;
     hot[i].flags &= static_cast<uint8_t>(~kWaiting);
+    refile(i);
     if (!(hot[i].flags & kStarted) && !begin(i, core)) return;
     advance(i, core, over);
+  }
+
+  // One tween's step of the frame, every rule applied. A tween whose object is gone is
+  // removed, or, with `goneFound`, listed there to be removed in request order.
+  void step(uint32_t i, float dt, std::vector<uint32_t>* goneFound) {
+    Hot& h = hot[i];
+    // A completion earlier in the frame may have paused, stopped or deactivated this
+    // tween, or destroyed its object.
+    if (h.flags & kDead) return;
+    ObjectCore* core = objects.core(h.id);
+    if (!core) {
+      if (goneFound)
+        goneFound->push_back(i);
+      else
+        remove(i, "gone");
+      return;
+    }
+    if (h.flags & kPaused) return;
+    if (!core->active || (core->parent && !objects.object(h.id)->activeInHierarchy())) return;
+    if (h.flags & kWaiting) {
+      wait(i, *core, dt);
+      return;
+    }
+    const float e = elapsedOf(i) + dt;
+    if (e + kTimeSlack >= h.duration) {
+      finish(i, *core, std::max(0.0f, e - h.duration));
+      return;
+    }
+    setElapsed(i, e);
+    const float t = std::min(e * h.invDuration, 1.0f);
+    write(i, *core, valueAt(i, ease_detail::evaluate(h.ease, (h.flags & kBackward) ? 1 - t : t)));
+  }
+
+  // Whether a side-list tween may do more this frame than move its own object: start,
+  // end, or repeat. Errs toward yes; the walk in request order handles every case.
+  bool mayAct(uint32_t i, float dt) const {
+    const Hot& h = hot[i];
+    if (h.flags & kPaused) return false;
+    if (h.flags & kWaiting) return !(cold(i).wait - dt > kTimeSlack);
+    return h.elapsed + dt + kTimeSlack >= h.duration;
+  }
+
+  // Entries of stream `k` requested before `first` take their step: the values in blocks,
+  // then each written to its object's core. An object in a hierarchy (whose world values
+  // depend on others), inactive or gone is left to `inOrder`, for the full step of one tween.
+  template <Ease E, bool kAll>
+  void advanceStream(uint8_t k, float dt, uint64_t first) {
+    TweenStream& s = streams[k];
+    const ObjectTable::Cores cores = objects.cores();
+    Vec3 ObjectCore::*const field = kFields[k / kEaseCount];
+    const size_t n = s.size();
+    const ObjectId* ids = s.id.data();
+    const uint64_t* seq = s.seq.data();
+    float* el = s.elapsed.data();
+    float x[kBlock], y[kBlock], z[kBlock], before[kBlock];
+    uint32_t rest[kBlock];
+    for (size_t base = 0; base < n; base += kBlock) {
+      const size_t count = std::min(kBlock, n - base);
+      s.values<E>(base, count, dt, x, y, z, before);
+      size_t r = 0;
+      for (size_t j = 0; j < count; ++j) {
+        const size_t e = base + j;
+        ObjectCore* core = cores(ids[e]);
+        if ((kAll || seq[e] < first) && core && core->active && !core->parent && !core->hasChildren) {
+          core->*field = Vec3{x[j], y[j], z[j]};
+        } else {
+          el[e] = before[j];  // not stepped here after all
+          if (kAll || seq[e] < first) rest[r++] = s.slot[e];
+        }
+      }
+      inOrder.insert(inOrder.end(), rest, rest + r);
+    }
+  }
+
+  template <Ease E>
+  void advanceStream(uint8_t k, float dt, uint64_t first) {
+    if (first == kNoEvent)
+      advanceStream<E, true>(k, dt, first);
+    else
+      advanceStream<E, false>(k, dt, first);
+  }
+
+  void advanceStream(uint8_t k, float dt, uint64_t first) {
+    if (streams[k].size() == 0) return;
+    switch (kEases[k % kEaseCount]) {
+      case Ease::easeOutSine: return advanceStream<Ease::easeOutSine>(k, dt, first);
+      case Ease::easeOutExpo: return advanceStream<Ease::easeOutExpo>(k, dt, first);
+      case Ease::linear: return advanceStream<Ease::linear>(k, dt, first);
+      case Ease::easeInBounce: return advanceStream<Ease::easeInBounce>(k, dt, first);
+      case Ease::easeOutBounce: return advanceStream<Ease::easeOutBounce>(k, dt, first);
+      case Ease::easeOutElastic: return advanceStream<Ease::easeOutElastic>(k, dt, first);
+    }
+  }
+
+  // The first position in `order` of a tween requested at or after `first`.
+  size_t orderFrom(uint64_t first) const {
+    return static_cast<size_t>(
+        std::lower_bound(order.begin(), order.end(), first, [&](uint32_t i, uint64_t n) { return hot[i].seq < n; }) -
+        order.begin());
+  }
+
+  // Side-list tweens and stream entries left to one-by-one steps, in request order: a
+  // tween in a hierarchy sees its ancestors as the walk in request order would show them.
+  void stepInOrder(float dt) {
+    std::sort(inOrder.begin(), inOrder.end(), [&](uint32_t a, uint32_t b) { return hot[a].seq < hot[b].seq; });
+    for (uint32_t i : inOrder) step(i, dt, &gone);
+    inOrder.clear();
+  }
+
+  void removeGone() {
+    std::sort(gone.begin(), gone.end(), [&](uint32_t a, uint32_t b) { return hot[a].seq < hot[b].seq; });
+    for (uint32_t i : gone)
+      if (!(hot[i].flags & kDead)) remove(i, "gone");
+    gone.clear();
   }
 
   void removeAllOf(GameObject& obj, const char* reason) {
@@ -463,6 +668,7 @@ struct TweenEngine::Impl {
         hot[j].flags |= kPaused;
       else
         hot[j].flags &= static_cast<uint8_t>(~kPaused);
+      refile(j);
     }
   }
 
@@ -512,6 +718,7 @@ void TweenEngine::ValueTo(GameObject& owner, UiImage& image, float to, float tim
   h.duration = std::max(0.0f, time);
   h.invDuration = h.duration > 0 ? 1 / h.duration : 0;
   h.flags |= Flag::kStarted;
+  m.refile(i);
   m.traceRequest(i);
   m.traceStart(i);
 }
@@ -520,55 +727,24 @@ void TweenEngine::update(float dt) {
   Impl& m = *impl_;
   assert(!m.updating && "TweenEngine::update is not reentrant");
   m.updating = true;
+  // Tweens step in request order, but only what a tween does beyond moving its own object
+  // (starting, ending, repeating, with their completions) can reach another, and that is
+  // rare. So the first tween that may do so is found first. Every tween requested before it
+  // steps in bulk, in the streams, if its object is outside any hierarchy (so no order can
+  // matter); the others among them step one by one in request order, and so, from the first
+  // that may act on, does every tween. No stream or side list changes until that last walk.
   // `order` does not change during the walk: tweens requested meanwhile go to `added`.
-  // It is walked in batches: first every tween's progress and its power of two for the
-  // exponential eases (one loop the compiler vectorises), then, in order, the writes;
-  // delays, ends and completions leave that path and run one by one.
+  uint64_t first = kNoEvent;
+  for (const TweenStream& s : m.streams) first = std::min(first, s.firstDue(dt, kTimeSlack));
+  for (uint32_t i : m.side)
+    if (m.mayAct(i, dt)) first = std::min(first, m.hot[i].seq);
+  for (uint8_t k = 0; k < kStreams; ++k) m.advanceStream(k, dt, first);
+  for (uint32_t i : m.side)
+    if (m.hot[i].seq < first) m.inOrder.push_back(i);
+  m.stepInOrder(dt);
+  m.removeGone();
   const size_t n = m.order.size();
-  float progress[kBatch];
-  float pow2[kBatch];
-  for (size_t base = 0; base < n; base += kBatch) {
-    const size_t count = std::min(kBatch, n - base);
-    for (size_t j = 0; j < count; ++j) {
-      const Impl::Hot& h = m.hot[m.order[base + j]];
-      const float t = std::min((h.elapsed + dt) * h.invDuration, 1.0f);
-      progress[j] = (h.flags & Flag::kBackward) ? 1 - t : t;
-      // The objects are the cache misses: fetch the next batch's while this one runs.
-      if (base + kBatch + j < n) {
-        const Impl::Hot& ahead = m.hot[m.order[base + kBatch + j]];
-        if (!(ahead.flags & Flag::kDead))
-          if (const ObjectCore* core = m.objects.coreAt(ahead.id.index)) __builtin_prefetch(core, 1);
-      }
-    }
-    std::fill(progress + count, progress + kBatch, 0.0f);
-    for (size_t j = 0; j < kBatch; ++j) pow2[j] = ease_detail::exp2Neg(-10.0f * progress[j]);
-
-    for (size_t j = 0; j < count; ++j) {
-      const uint32_t i = m.order[base + j];
-      Impl::Hot& h = m.hot[i];
-      // Checked here, not in the first loop: a completion earlier in the batch may have
-      // paused, stopped or deactivated this one, or destroyed its object.
-      if (h.flags & Flag::kDead) continue;
-      ObjectCore* core = m.objects.core(h.id);
-      if (!core) {
-        m.remove(i, "gone");
-        continue;
-      }
-      if (h.flags & Flag::kPaused) continue;
-      if (!core->active || (core->parent && !m.objects.object(h.id)->activeInHierarchy())) continue;
-      if (h.flags & Flag::kWaiting) {
-        m.wait(i, *core, dt);
-        continue;
-      }
-      const float e = h.elapsed + dt;
-      if (e + kTimeSlack >= h.duration) {
-        m.finish(i, *core, std::max(0.0f, e - h.duration));
-        continue;
-      }
-      h.elapsed = e;
-      m.write(i, *core, m.valueAt(i, ease_detail::evaluate(h.ease, progress[j], pow2[j])));
-    }
-  }
+  for (size_t r = first == kNoEvent ? n : m.orderFrom(first); r < n; ++r) m.step(m.order[r], dt, nullptr);
   m.updating = false;
   if (m.deadListed > 0 || !m.added.empty()) m.compact();
 }

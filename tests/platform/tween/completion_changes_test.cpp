@@ -80,6 +80,26 @@ TEST_F(CompletionChanges, StoppingOtherObjectsInTheSameFrame) {
   }
 }
 
+// A tween in mid-run, stopped by a completion: it has taken the frame's step when it was
+// requested before the completing tween, and not when requested after it.
+TEST_F(CompletionChanges, AStopInACompletionComesBeforeTheStepOfLaterTweensOnly) {
+  GameObject& early = make("early");
+  GameObject& ender = make("ender");
+  GameObject& late = make("late");
+  const TweenRequest slow{.x = 4, .time = 4, .ease = Ease::linear};  // x = seconds run
+  eng.MoveTo(early, slow);
+  eng.MoveTo(ender, {.x = 1, .time = 0.5f, .ease = Ease::linear, .oncomplete = "end"});
+  eng.MoveTo(late, slow);
+  onCompletion = [&](ObjectId, std::string_view) {
+    eng.Stop(early);
+    eng.Stop(late);
+  };
+  step(0.25f, 2);
+  EXPECT_EQ(calls, (Calls{"ender:end@0.5"}));
+  EXPECT_EQ(early.localPosition().x, 0.5f);
+  EXPECT_EQ(late.localPosition().x, 0.25f);
+}
+
 TEST_F(CompletionChanges, StoppingItselfInItsOwnCompletion) {
   for (const Pattern& p : kPatterns) {
     SCOPED_TRACE(p.name);

@@ -283,6 +283,24 @@ TEST_F(Tween, WorldOrLocal) {
   EXPECT_NEAR(local.localEulerAnglesRaw().z, 50.0f, 1e-4f);
 }
 
+// A world-space move of a child is written against its parent as the walk in request order
+// finds it: moved already when the parent's tween came first, not yet when it came later.
+TEST_F(Tween, AChildInWorldSpaceSeesItsParentAsRequestOrderLeavesIt) {
+  for (const bool parentFirst : {false, true}) {
+    SCOPED_TRACE(parentFirst ? "parent first" : "child first");
+    eng.clear();
+    GameObject& parent = make("parent");
+    GameObject& child = make("child", {1, 0, 0}, &parent);
+    const TweenRequest stay{.x = 1, .time = 1, .ease = Ease::linear};  // world x 1 throughout
+    if (!parentFirst) eng.MoveTo(child, stay);
+    eng.MoveTo(parent, {.x = 10, .time = 1, .ease = Ease::linear});
+    if (parentFirst) eng.MoveTo(child, stay);
+    step(0.5f);
+    EXPECT_EQ(parent.localPosition().x, 5.0f);
+    EXPECT_EQ(child.localPosition().x, parentFirst ? -4.0f : 1.0f);
+  }
+}
+
 void expectNear(Vec3 got, Vec3 want) {
   EXPECT_NEAR(got.x, want.x, 1e-5f);
   EXPECT_NEAR(got.y, want.y, 1e-5f);
