@@ -58,3 +58,4 @@ done
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
 sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"
 echo "web build: $dist (${#entries[@]} asset files from ${roots[*]})"
+bash scripts/web_compress.sh "$dist"
