@@ -48,12 +48,14 @@
     ctx: window.AudioContext ? new AudioContext() : null,
     buffers: new Map(),  // clip name -> AudioBuffer
     voices: new Map(),   // voice id -> { source, gain }
+    waiting: new Map(),  // voice id -> { clip, volume }: a looping sound whose file is to come
     unlocked: false,
 
     async add(clip, bytes) {
       if (!this.ctx) return;
       try {
         this.buffers.set(clip, await this.ctx.decodeAudioData(bytes));
+        for (const [voice, w] of this.waiting) if (w.clip === clip) this.play(voice, clip, true, w.volume);
       } catch (e) {
         console.error(`audio/${clip}: cannot decode the sound: ${e.message || e}`);
       }
@@ -71,7 +73,11 @@
     play(voice, clip, loop, volume) {
       this.stop(voice);
       const buffer = this.buffers.get(clip);
-      if (!buffer) return;  // a sound named before its file exists stays silent
+      // A sound named before its file is here stays silent; a looping one starts when it comes.
+      if (!buffer) {
+        if (loop) this.waiting.set(voice, { clip, volume });
+        return;
+      }
       const source = this.ctx.createBufferSource();
       const gain = this.ctx.createGain();
       source.buffer = buffer;
@@ -83,6 +89,7 @@
       source.start();
     },
     stop(voice) {
+      this.waiting.delete(voice);
       const v = this.voices.get(voice);
       if (!v) return;
       this.voices.delete(voice);
@@ -370,18 +377,28 @@
 
   let runtimeReady;
   const ready = new Promise((resolve) => { runtimeReady = resolve; });
+  // The code's largest file is fetched first, and compiled as it arrives.
+  const wasm = fetch(manifest.code.wasm);
   window.Module = {
     locateFile: (name) => (name.endsWith('.wasm') ? manifest.code.wasm : name),
     onRuntimeInitialized: () => runtimeReady(),
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiateStreaming(wasm, imports)
+        .catch(async () => WebAssembly.instantiate(await (await fetch(manifest.code.wasm)).arrayBuffer(), imports))
+        .then((r) => done(r.instance, r.module))
+        .catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));
+      return {};
+    },
   };
 
   const script = document.createElement('script');
   script.src = manifest.code.js;
   document.body.appendChild(script);
 
-  // Assets come in two waves. Before the game starts: the scene files, and the pictures and
-  // sounds of the menu (the bar shows them arriving). Then, from the menu's first frame, the
-  // rest, in the order the loading scene and the stages need them. Sounds are handed to the
+  // Assets come in two waves. Before the game starts: the scene files and the menu's pictures
+  // (the bar shows them arriving). Then, from the menu's first frame, the rest: the menu's
+  // sounds (none is heard before the first touch), then what the loading scene and the stages
+  // need, in their order. Sounds are handed to the
   // game as they arrive; of a picture the page keeps the file, and hands its pixels over
   // when the game reads it, so the game's memory holds only the pictures its texture store
   // keeps.
@@ -478,7 +495,7 @@
       const scene = scenes.find(([p]) => p === file);
       if (scene) for (const u of usedBy(text.decode(scene[1]))) if (!rank.has(u)) rank.set(u, i);
     }
-    const first = media.filter((p) => rank.get(p) === 0);
+    const first = media.filter((p) => rank.get(p) === 0 && p.endsWith('.png'));
     const rest = media.filter((p) => !first.includes(p)).sort((a, b) => (rank.get(a) ?? 1e9) - (rank.get(b) ?? 1e9));
 
     let arrived = 0;
