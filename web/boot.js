@@ -395,10 +395,10 @@
   script.src = manifest.code.js;
   document.body.appendChild(script);
 
-  // Assets come in two waves. Before the game starts: the scene files and the menu's pictures
-  // (the bar shows them arriving). Then, from the menu's first frame, the rest: the menu's
-  // sounds (none is heard before the first touch), then what the loading scene and the stages
-  // need, in their order. Sounds are handed to the
+  // Assets come in two waves. Before the game starts: the scene files and the pictures the
+  // menu shows as it opens (the bar shows them arriving). Then, from the menu's first frame,
+  // the rest: the menu's other pictures and its sounds (none is heard before the first
+  // touch), then what the loading scene and the stages need, in their order. Sounds are handed to the
   // game as they arrive; of a picture the page keeps the file, and hands its pixels over
   // when the game reads it, so the game's memory holds only the pictures its texture store
   // keeps.
@@ -422,6 +422,36 @@
     const clips = new Set([...text.matchAll(/"clip"\s*:\s*"([^"]+)"/g)].map((m) => m[1]));
     for (const p of media) if (clips.has(clipOf(p))) used.add(p);
     return used;
+  }
+
+  // The pictures a scene shows as it opens: those its active objects (children of an inactive
+  // one are inactive too) name, by path or by a sprite of its collections. Anything else of
+  // the scene (a dialog, a panel) is not needed for its first frame.
+  function shownAtOpen(text) {
+    let scene;
+    try {
+      scene = JSON.parse(text);
+    } catch (e) {
+      return usedBy(text);  // the game says what is wrong with it
+    }
+    const sprites = new Map();
+    for (const [collection, entries] of Object.entries(scene.collections || {}))
+      for (const e of Array.isArray(entries) ? entries : []) if (e?.image) sprites.set(`${collection}/${e.name}`, e.image);
+    const shown = new Set();
+    const look = (v) => {
+      if (typeof v === 'string' && v.endsWith('.png')) shown.add(v);
+      if (!v || typeof v !== 'object') return;
+      if (typeof v.collection === 'string' && typeof v.sprite === 'string' && sprites.has(`${v.collection}/${v.sprite}`))
+        shown.add(sprites.get(`${v.collection}/${v.sprite}`));
+      for (const [k, w] of Object.entries(v)) if (k !== 'children' && k !== 'collections') look(w);
+    };
+    const visit = (o) => {
+      if (!o || typeof o !== 'object' || o.active === false) return;
+      look(o);
+      for (const c of Array.isArray(o.children) ? o.children : []) visit(c);
+    };
+    for (const o of Array.isArray(scene.objects) ? scene.objects : []) visit(o);
+    return shown;
   }
 
   // The pixels go straight into the picture the game makes for them: one copy in its memory.
@@ -495,7 +525,8 @@
       const scene = scenes.find(([p]) => p === file);
       if (scene) for (const u of usedBy(text.decode(scene[1]))) if (!rank.has(u)) rank.set(u, i);
     }
-    const first = media.filter((p) => rank.get(p) === 0 && p.endsWith('.png'));
+    const opening = shownAtOpen(text.decode(scenes.find(([p]) => p === kFirstScenes[0])[1]));
+    const first = media.filter((p) => opening.has(p));
     const rest = media.filter((p) => !first.includes(p)).sort((a, b) => (rank.get(a) ?? 1e9) - (rank.get(b) ?? 1e9));
 
     let arrived = 0;
