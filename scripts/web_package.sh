@@ -56,6 +56,7 @@ for root in "${roots[@]}"; do
 done
 
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
-sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"
+sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" \
+  -e "s|/\*wasm\*/laptop-rescue.wasm|$wasm|" -e "s|/\*js\*/laptop-rescue.js|$js|" web/index.html > "$dist/index.html"
 echo "web build: $dist (${#entries[@]} asset files from ${roots[*]})"
 bash scripts/web_compress.sh "$dist"

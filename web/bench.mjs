@@ -129,9 +129,9 @@ const wire = startUp[0];
 console.log(`${pad('bytes on the wire before it', 34)}${pad(kib(wire.game.bytes), 12)}${pad(kib(wire.floor.bytes), 12)}` +
             `${wire.game.files} files (game), ${wire.floor.files} (floor)`);
 for (const m of memory)
-  console.log(`${pad(`wasm memory peak, walkthrough (${m.renderer})`, 34)}${pad(mib(m.heapMax), 12)}${pad('', 12)}` +
+  console.log(`${pad(`wasm memory peak, walkthrough (${m.renderer})`, 44)}${pad(mib(m.heapMax), 12)}${pad('', 12)}` +
               `textures ${mib(m.textureBytesMax)} at most (${mib(m.pixelBytesMax)} of pixels in wasm memory), exit code ${m.done}`);
-console.log(`${pad('wasm memory at the menu', 34)}${mib(menu.heapMax)}`);
+console.log(`${pad('wasm memory at the menu', 44)}${mib(menu.heapMax)}`);
 console.log('');
 console.log(`menu, 5 s (${menu.renderer}): ${perFrame(menu)}`);
 console.log(`walkthrough (exit code ${walk.done}): ${perFrame(walk)}`);

@@ -459,8 +459,9 @@
     const rgba = pixelsOf(bitmap);
     const pathPtr = stringToHeap(`/assets/${path}`);
     const pixelsPtr = Module._lr_web_put_picture(pathPtr, bitmap.width, bitmap.height);
-    if (pixelsPtr) heap().set(rgba, pixelsPtr);
     Module._free(pathPtr);
+    if (!pixelsPtr) throw new Error(`a picture of ${bitmap.width}x${bitmap.height} is too large`);
+    heap().set(rgba, pixelsPtr);
   }
 
   function pathCall(fn, path) {
@@ -482,9 +483,12 @@
   async function handOver(path, file) {
     try {
       const bitmap = await decodePicture(file);
-      await ready;
-      putPicture(path, bitmap);
-      bitmap.close();
+      try {
+        await ready;
+        putPicture(path, bitmap);
+      } finally {
+        bitmap.close();
+      }
     } catch (e) {
       pictureFiles.delete(path);
       await giveUp(path, e);
