@@ -122,11 +122,11 @@ const ms = (t) => `${t.toFixed(0)} ms`;
 
 console.log(`code (wasm + js): ${kib(raw)} raw, ${kib(gz)} gzip`);
 console.log('');
-console.log(`${pad('first menu frame (median of ' + runs + ')', 34)}${pad('game', 12)}${pad('floor', 12)}runs (game)`);
+console.log(`${pad('first menu frame (median of ' + runs + ')', 44)}${pad('game', 12)}${pad('floor', 12)}runs (game)`);
 for (const { profile, game, floor } of startUp)
-  console.log(`${pad(profile.name, 34)}${pad(ms(game.median), 12)}${pad(ms(floor.median), 12)}${game.times.map((t) => t.toFixed(0)).join(', ')}`);
+  console.log(`${pad(profile.name, 44)}${pad(ms(game.median), 12)}${pad(ms(floor.median), 12)}${game.times.map((t) => t.toFixed(0)).join(', ')}`);
 const wire = startUp[0];
-console.log(`${pad('bytes on the wire before it', 34)}${pad(kib(wire.game.bytes), 12)}${pad(kib(wire.floor.bytes), 12)}` +
+console.log(`${pad('bytes on the wire before it', 44)}${pad(kib(wire.game.bytes), 12)}${pad(kib(wire.floor.bytes), 12)}` +
             `${wire.game.files} files (game), ${wire.floor.files} (floor)`);
 for (const m of memory)
   console.log(`${pad(`wasm memory peak, walkthrough (${m.renderer})`, 44)}${pad(mib(m.heapMax), 12)}${pad('', 12)}` +
