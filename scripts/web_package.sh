@@ -62,6 +62,8 @@ if [ -d "$assets/cp" ]; then
 fi
 
 manifest="{\"code\":{\"js\":\"$js\",\"wasm\":\"$wasm\"},\"assets\":{$(IFS=,; printf '%s' "${entries[*]}")}}"
-sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" web/index.html > "$dist/index.html"
+sed -e "s|/\*manifest\*/null|$manifest|" -e "s|/\*boot\*/boot.js|$boot|" \
+  -e "s|/\*wasm\*/laptop-rescue.wasm|$wasm|" -e "s|/\*js\*/laptop-rescue.js|$js|" web/index.html > "$dist/index.html"
 bash scripts/web_offline.sh "$dist" "$(dirname "$assets")/icons"  # the app icons are rendered beside the asset folder
+bash scripts/web_compress.sh "$dist"  # last: the worker and the page are compressed too
 echo "web build: $dist (${#entries[@]} asset files from ${roots[*]})"

@@ -48,6 +48,7 @@
     ctx: window.AudioContext ? new AudioContext() : null,
     buffers: new Map(),  // clip name -> AudioBuffer
     voices: new Map(),   // voice id -> { source, gain }
+    waiting: new Map(),  // voice id -> { clip, volume }: a looping sound whose file is to come
     unlocked: false,
     silenced: false,     // another tab of the game has the sound
 
@@ -55,6 +56,7 @@
       if (!this.ctx) return;
       try {
         this.buffers.set(clip, await this.ctx.decodeAudioData(bytes));
+        for (const [voice, w] of this.waiting) if (w.clip === clip) this.play(voice, clip, true, w.volume);
       } catch (e) {
         console.error(`audio/${clip}: cannot decode the sound: ${e.message || e}`);
       }
@@ -73,7 +75,11 @@
     play(voice, clip, loop, volume) {
       this.stop(voice);
       const buffer = this.buffers.get(clip);
-      if (!buffer) return;  // a sound named before its file exists stays silent
+      // A sound named before its file is here stays silent; a looping one starts when it comes.
+      if (!buffer) {
+        if (loop) this.waiting.set(voice, { clip, volume });
+        return;
+      }
       const source = this.ctx.createBufferSource();
       const gain = this.ctx.createGain();
       source.buffer = buffer;
@@ -85,6 +91,7 @@
       source.start();
     },
     stop(voice) {
+      this.waiting.delete(voice);
       const v = this.voices.get(voice);
       if (!v) return;
       this.voices.delete(voice);
@@ -100,10 +107,15 @@
   // The game's own work per frame (stepping, drawing, handing the picture over), each frame's
   // figure, and the drawing's share of it; frames that opened a scene (read its file, made its
   // objects, took up its pictures) are counted apart, each with its scene's name.
+  // Memory: the game's (wasm) memory at its largest (it never shrinks), and the texture
+  // store's bytes (pixels here or on the GPU) and the pixels it keeps here, now and at most.
   const stats = { frames: 0, workMsSum: 0, workMsMax: 0, over8ms: 0, workMs: [], renderMsSum: 0,
-                  sceneLoads: 0, sceneLoadMsMax: 0, sceneLoadMs: [], firstFrameMs: null };
+                  sceneLoads: 0, sceneLoadMsMax: 0, sceneLoadMs: [], firstFrameMs: null,
+                  heapMax: 0, textureBytes: 0, textureBytesMax: 0, pixelBytes: 0, pixelBytesMax: 0 };
   let drawnMs = 0;  // the drawing of the frame under way
   let comparing = null;  // the resolver of LR.compare's promise
+  let firstFrameShown;
+  const firstFrame = new Promise((resolve) => { firstFrameShown = resolve; });
 
   window.LR = {
     stats,
@@ -138,13 +150,19 @@
       if (stats.firstFrameMs === null) {
         stats.firstFrameMs = performance.now();
         document.getElementById('load').remove();
+        firstFrameShown();
         console.info(`laptop-rescue: first frame at ${stats.firstFrameMs.toFixed(0)} ms`);
       }
     },
 
-    frameWork(ms, opened) {
+    frameWork(ms, opened, textureBytes, pixelBytes) {
       const drawn = drawnMs;
       drawnMs = 0;
+      stats.heapMax = Math.max(stats.heapMax, heap().buffer.byteLength);
+      stats.textureBytes = textureBytes;
+      stats.textureBytesMax = Math.max(stats.textureBytesMax, textureBytes);
+      stats.pixelBytes = pixelBytes;
+      stats.pixelBytesMax = Math.max(stats.pixelBytesMax, pixelBytes);
       if (opened !== null) {
         stats.sceneLoads++;
         stats.sceneLoadMsMax = Math.max(stats.sceneLoadMsMax, ms);
@@ -275,6 +293,11 @@
 
     cursor(visible) {
       canvas.style.cursor = visible ? '' : 'none';
+    },
+
+    // The game reads the picture file `path` (/assets/...): it is decoded and handed over.
+    wantPicture(path) {
+      wantPicture(path.replace(/^\/assets\//, ''));
     },
   };
 
@@ -429,30 +452,43 @@
 
   let runtimeReady;
   const ready = new Promise((resolve) => { runtimeReady = resolve; });
+  // The code's largest file is fetched first, and compiled as it arrives.
+  const wasm = fetch(manifest.code.wasm);
   window.Module = {
     locateFile: (name) => (name.endsWith('.wasm') ? manifest.code.wasm : name),
     onRuntimeInitialized: () => runtimeReady(),
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiateStreaming(wasm, imports)
+        .catch(async () => WebAssembly.instantiate(await (await fetch(manifest.code.wasm)).arrayBuffer(), imports))
+        .then((r) => done(r.instance, r.module))
+        .catch((e) => console.error(`laptop-rescue: cannot start: ${e.message || e}`));
+      return {};
+    },
   };
 
   const script = document.createElement('script');
   script.src = manifest.code.js;
   document.body.appendChild(script);
 
-  // Assets come in two waves. Before the game starts: the scene files, and the pictures and
-  // sounds of the menu and the loading scene (the bar shows them arriving). Then the rest,
-  // in the order the stages need them, while the menu plays; each is handed to the game as
-  // soon as it is decoded.
+  // Assets come in two waves. Before the game starts: the scene files and the pictures the
+  // menu shows as it opens (the bar shows them arriving). Then, from the menu's first frame,
+  // the rest: the menu's other pictures and its sounds (none is heard before the first
+  // touch), then what the loading scene and the stages need, in their order. Sounds are handed to the
+  // game as they arrive; of a picture the page keeps the file, and hands its pixels over
+  // when the game reads it, so the game's memory holds only the pictures its texture store
+  // keeps.
   const kFirstScenes = ['scenes/mainmenu.json', 'scenes/loading.json'];
   const paths = Object.keys(manifest.assets);
   const scenePaths = paths.filter((p) => p.startsWith('scenes/'));
   const media = paths.filter((p) => !p.startsWith('scenes/'));
   const clipOf = (p) => (/\.(ogg|wav)$/.test(p) ? p.slice(p.lastIndexOf('/') + 1).replace(/\.[^.]+$/, '') : null);
 
-  async function fetchBytes(path) {
+  async function fetchOk(path) {
     const r = await fetch(manifest.assets[path]);
     if (!r.ok) throw new Error(`${path}: HTTP ${r.status}`);
-    return new Uint8Array(await r.arrayBuffer());
+    return r;
   }
+  const fetchBytes = async (path) => new Uint8Array(await (await fetchOk(path)).arrayBuffer());
 
   // The pictures and sound files a scene file names (pictures by path, sounds by clip).
   function usedBy(text) {
@@ -463,12 +499,44 @@
     return used;
   }
 
+  // The pictures a scene shows as it opens: those its active objects (children of an inactive
+  // one are inactive too) name, by path or by a sprite of its collections. Anything else of
+  // the scene (a dialog, a panel) is not needed for its first frame.
+  function shownAtOpen(text) {
+    let scene;
+    try {
+      scene = JSON.parse(text);
+    } catch (e) {
+      return usedBy(text);  // the game says what is wrong with it
+    }
+    const sprites = new Map();
+    for (const [collection, entries] of Object.entries(scene.collections || {}))
+      for (const e of Array.isArray(entries) ? entries : []) if (e?.image) sprites.set(`${collection}/${e.name}`, e.image);
+    const shown = new Set();
+    const look = (v) => {
+      if (typeof v === 'string' && v.endsWith('.png')) shown.add(v);
+      if (!v || typeof v !== 'object') return;
+      if (typeof v.collection === 'string' && typeof v.sprite === 'string' && sprites.has(`${v.collection}/${v.sprite}`))
+        shown.add(sprites.get(`${v.collection}/${v.sprite}`));
+      for (const [k, w] of Object.entries(v)) if (k !== 'children' && k !== 'collections') look(w);
+    };
+    const visit = (o) => {
+      if (!o || typeof o !== 'object' || o.active === false) return;
+      look(o);
+      for (const c of Array.isArray(o.children) ? o.children : []) visit(c);
+    };
+    for (const o of Array.isArray(scene.objects) ? scene.objects : []) visit(o);
+    return shown;
+  }
+
+  // The pixels go straight into the picture the game makes for them: one copy in its memory.
   function putPicture(path, bitmap) {
     const rgba = pixelsOf(bitmap);
-    const pathPtr = stringToHeap(`/assets/${path}`), pixelsPtr = toHeap(rgba);
-    Module._lr_web_put_picture(pathPtr, bitmap.width, bitmap.height, pixelsPtr);
+    const pathPtr = stringToHeap(`/assets/${path}`);
+    const pixelsPtr = Module._lr_web_put_picture(pathPtr, bitmap.width, bitmap.height);
     Module._free(pathPtr);
-    Module._free(pixelsPtr);
+    if (!pixelsPtr) throw new Error(`a picture of ${bitmap.width}x${bitmap.height} is too large`);
+    heap().set(rgba, pixelsPtr);
   }
 
   function pathCall(fn, path) {
@@ -477,21 +545,52 @@
     Module._free(ptr);
   }
 
-  async function loadMedia(path) {
-    const bytes = await fetchBytes(path);
-    const clip = clipOf(path);
-    if (clip) return audio.add(clip, bytes.buffer);
-    if (!path.endsWith('.png')) return;
-    const bitmap = await decodePicture(new Blob([bytes], { type: 'image/png' }));
-    await ready;
-    putPicture(path, bitmap);
-  }
+  const pictureFiles = new Map();  // path -> Blob: the picture files fetched
+  const wanted = new Set();  // pictures the game has read and not been handed yet
+
   // A picture that does not come is drawn as its shape, and reported by the game.
-  const loadOrGiveUp = (path) => loadMedia(path).catch(async (e) => {
+  async function giveUp(path, e) {
     console.error(`laptop-rescue: ${path}: ${e.message || e}`);
     await ready;
     if (path.endsWith('.png')) pathCall(Module._lr_web_picture_failed, path);
-  });
+  }
+
+  async function handOver(path, file) {
+    try {
+      const bitmap = await decodePicture(file);
+      try {
+        await ready;
+        putPicture(path, bitmap);
+      } finally {
+        bitmap.close();
+      }
+    } catch (e) {
+      pictureFiles.delete(path);
+      await giveUp(path, e);
+    } finally {
+      wanted.delete(path);
+    }
+  }
+
+  // Handed over once its file is here (at once when it is).
+  function wantPicture(path) {
+    if (wanted.has(path)) return;
+    wanted.add(path);
+    const file = pictureFiles.get(path);
+    if (file) handOver(path, file);
+  }
+
+  // `now`: a picture is handed over as soon as it is here, rather than when the game reads it.
+  async function loadMedia(path, now) {
+    const r = await fetchOk(path);
+    const clip = clipOf(path);
+    if (clip) return audio.add(clip, await r.arrayBuffer());
+    if (!path.endsWith('.png')) return;
+    pictureFiles.set(path, await r.blob());
+    if (now) wanted.add(path);
+    if (wanted.has(path)) await handOver(path, pictureFiles.get(path));
+  }
+  const loadOrGiveUp = (path) => loadMedia(path, false).catch((e) => giveUp(path, e));
 
   (async () => {
     const text = new TextDecoder();
@@ -505,12 +604,13 @@
       const scene = scenes.find(([p]) => p === file);
       if (scene) for (const u of usedBy(text.decode(scene[1]))) if (!rank.has(u)) rank.set(u, i);
     }
-    const first = media.filter((p) => rank.get(p) < kFirstScenes.length);
+    const opening = shownAtOpen(text.decode(scenes.find(([p]) => p === kFirstScenes[0])[1]));
+    const first = media.filter((p) => opening.has(p));
     const rest = media.filter((p) => !first.includes(p)).sort((a, b) => (rank.get(a) ?? 1e9) - (rank.get(b) ?? 1e9));
 
     let arrived = 0;
     const progress = () => { bar.style.width = `${(100 * ++arrived) / (first.length + 1)}%`; };
-    const firstWave = first.map((p) => loadMedia(p).then(progress));
+    const firstWave = first.map((p) => loadMedia(p, true).then(progress));
     await ready;
     progress();
     // The pictures still to come: until they do, the game draws their shapes and asks again.
@@ -522,6 +622,7 @@
     }
     await Promise.all(firstWave);
     Module.callMain(args);
+    await firstFrame;
     // A few at a time, so the earlier stages' files are not queued behind the last ones'.
     const queue = rest.slice();
     const worker = async () => {

@@ -88,7 +88,9 @@ test('the first visit keeps the game; with no network and no server the next sta
   const first = await open(s, '?trace=1');
   await firstFrame(first.page);
   await controlled(first.page);
-  const kept = filesUnder(s.dist).filter((f) => !f.endsWith('/sw.js'));
+  // Every file of the build but the worker itself and the compressed copies a server sends in
+  // place of their originals.
+  const kept = filesUnder(s.dist).filter((f) => !f.endsWith('/sw.js') && !/\.(gz|br)$/.test(f));
   const [name, ...others] = await cacheNames(first.page);
   assert.deepEqual(others, []);
   assert.equal(await first.page.evaluate((n) => caches.open(n).then((c) => c.keys()).then((k) => k.length), name), kept.length,

@@ -92,7 +92,10 @@ void WebHost::present(const DrawList& list) {
     if (gl_) {
       const RgbaImage drawn = gl_->readBack();
       if (picture_.width != drawn.width || picture_.height != drawn.height) picture_ = RgbaImage(drawn.width, drawn.height);
+      gl_->pixelsBack();
+      renderer_.textures().sameFrameNext();
       renderer_.render(list, picture_);
+      gl_->letPixelsGo();
       lr_js_compared(drawn.pixels.data(), picture_.pixels.data(), picture_.width, picture_.height);
     } else {
       lr_js_compared(nullptr, picture_.pixels.data(), picture_.width, picture_.height);

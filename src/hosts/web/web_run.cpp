@@ -28,8 +28,10 @@
 #include "platform/session.h"
 
 // `opened`: the name of the scene the frame opened (read its file, made its objects, took up
-// its pictures), or null.
-EM_JS(void, lr_js_frame_work, (double ms, const char* opened), { LR.frameWork(ms, opened ? UTF8ToString(opened) : null); });
+// its pictures), or null. `textureBytes`: what the texture store keeps, `pixelBytes` the
+// part of it in memory here rather than on the GPU only.
+EM_JS(void, lr_js_frame_work, (double ms, const char* opened, double textureBytes, double pixelBytes),
+      { LR.frameWork(ms, opened ? UTF8ToString(opened) : null, textureBytes, pixelBytes); });
 EM_JS(void, lr_js_finished, (int code), { LR.finished(code); });
 EM_JS(void, lr_js_trace, (const char* line, int len), { console.log(UTF8ToString(line, len)); });
 EM_JS(void, lr_js_analytics, (const char* line, int len), { LR.analytics(UTF8ToString(line, len)); });
@@ -174,7 +176,9 @@ class WebGame {
     } else {
       step(static_cast<float>(std::min(elapsed, kMaxFrameTime)));
     }
-    lr_js_frame_work(emscripten_get_now() - now, rt_.sceneIndex() != sceneBefore ? rt_.sceneName().c_str() : nullptr);
+    const TextureStore& store = session_.textures();
+    lr_js_frame_work(emscripten_get_now() - now, rt_.sceneIndex() != sceneBefore ? rt_.sceneName().c_str() : nullptr,
+                     static_cast<double>(store.bytesKept()), static_cast<double>(store.pixelBytesKept()));
   }
 
   void step(float dt) {

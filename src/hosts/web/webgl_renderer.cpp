@@ -297,17 +297,46 @@ unsigned WebGlRenderer::textureOf(const RgbaImage& image) {
     uploadRows(image, it->second, image.height);
     const unsigned t = it->second.texture;
     partial_.erase(it);
-    uploaded_.emplace(&image, t);
+    onGpu(image, t);
     return t;
   }
   const unsigned t = upload(image);
-  if (t) uploaded_.emplace(&image, t);
+  if (t) onGpu(image, t);
   return t;
+}
+
+// The store's copy of the pixels is not needed once the GPU has them.
+void WebGlRenderer::onGpu(const RgbaImage& image, unsigned texture) {
+  uploaded_.emplace(&image, texture);
+  textures_.letPixelsGo(image);
+}
+
+// Through a framebuffer with the texture as its picture: the texture's first row (the
+// picture's top) is the framebuffer's row 0, which glReadPixels returns first.
+void WebGlRenderer::readTexture(unsigned texture, RgbaImage& out) const {
+  GLuint fb = 0;
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fb);
+}
+
+void WebGlRenderer::pixelsBack() {
+  textures_.refill([this](RgbaImage& image) {
+    if (auto it = uploaded_.find(&image); it != uploaded_.end() && !lost_) readTexture(it->second, image);
+  });
+}
+
+void WebGlRenderer::letPixelsGo() {
+  for (const auto& [image, texture] : uploaded_) textures_.letPixelsGo(*image);
 }
 
 bool WebGlRenderer::uploadAhead(const RgbaImage& image, size_t& bytes) {
   if (lost_ || !context_ || uploaded_.contains(&image)) return true;
-  if (image.width <= 0 || image.height <= 0 || image.width > maxTextureSize_ || image.height > maxTextureSize_)
+  if (image.pixels.empty() || image.width <= 0 || image.height <= 0 || image.width > maxTextureSize_ || image.height > maxTextureSize_)
     return true;  // said on first draw
   auto it = partial_.find(&image);
   if (it == partial_.end()) {
@@ -319,8 +348,9 @@ bool WebGlRenderer::uploadAhead(const RgbaImage& image, size_t& bytes) {
   uploadRows(image, it->second, before + rows);
   bytes -= std::min(bytes, static_cast<size_t>(it->second.rows - before) * row);
   if (it->second.rows < image.height) return false;
-  uploaded_.emplace(&image, it->second.texture);
+  const unsigned t = it->second.texture;
   partial_.erase(it);
+  onGpu(image, t);
   return true;
 }
 
@@ -337,7 +367,7 @@ void WebGlRenderer::uploadRows(const RgbaImage& image, Partial& p, int rows) {
 // Nearest texels, no mipmaps and clamped edges: the shader does the repeating, so pictures of
 // any size work in WebGL 1.
 unsigned WebGlRenderer::upload(const RgbaImage& image) {
-  if (image.width <= 0 || image.height <= 0) return 0;
+  if (image.width <= 0 || image.height <= 0 || image.pixels.empty()) return 0;
   if (image.width > maxTextureSize_ || image.height > maxTextureSize_) {
     if (!tooLargeSaid_ && error_)
       error_("webgl: a picture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
@@ -400,9 +430,11 @@ void WebGlRenderer::clearLines() {
 void WebGlRenderer::render(const DrawList& list) {
   textures_.beginFrame();
   if (restored_) {
-    // The old objects went with the lost context: make everything again, pictures on use.
+    // The old objects went with the lost context: make everything again, pictures on use
+    // (those whose only copy was on the GPU are read again).
     restored_ = lost_ = false;
     dropObjects(false);
+    textures_.dropPixelless();
     if (!setUp()) lost_ = true;  // said why; the canvas stays blank (it takes no 2D context now)
   }
   if (lost_) return;

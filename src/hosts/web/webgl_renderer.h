@@ -5,8 +5,8 @@
 // source. The per-pixel rules run in two small shaders, one for pictures shown whole (most of
 // the screen) and one with every rule; quads go to the GPU in one buffer per frame and one
 // draw per run of items sharing a texture and shader. Pictures are uploaded once from the
-// texture store's pixels (ahead of need a band of rows at a time, or on first draw) and freed
-// when the store lets them go. When the browser takes the
+// texture store's pixels (ahead of need a band of rows at a time, or on first draw), which the
+// store then lets go, and freed when the store lets the picture go. When the browser takes the
 // WebGL context away (a phone's GPU reset, a tab long in the background) nothing is drawn
 // until it is given back; then the shaders, buffers and pictures are made again.
 #pragma once
@@ -48,6 +48,10 @@ class WebGlRenderer {
   // over the texture size, or no context). A picture drawn before then has the rest
   // uploaded at once.
   bool uploadAhead(const RgbaImage& image, size_t& bytes);
+  // The pictures on the GPU get their pixels back in the texture store, and let them go
+  // again, around a frame that the software renderer draws too.
+  void pixelsBack();
+  void letPixelsGo();
   // The canvas's pixels as the last render left them (rows top to bottom); only until the
   // browser shows the frame, so right after render.
   RgbaImage readBack() const;
@@ -88,6 +92,8 @@ class WebGlRenderer {
   // Forgets every GL object made so far; `deleted`: delete them too (not after a lost context).
   void dropObjects(bool deleted);
   unsigned textureOf(const RgbaImage& image);
+  void onGpu(const RgbaImage& image, unsigned texture);
+  void readTexture(unsigned texture, RgbaImage& out) const;
   unsigned upload(const RgbaImage& image);
   unsigned makeTexture(int width, int height, const uint8_t* pixels);
   void forget(const RgbaImage& image);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -113,13 +115,15 @@ TextureStore::Read TextureStore::readFile(const std::string& path) const {
 
 void TextureStore::take(const std::string& path, Read read, uint64_t lastUse) {
   if (!read.image && !read.arriving && error_) error_("texture not loaded: " + read.error);
-  bytes_ += bytesOf(read.image.get());
+  const size_t bytes = bytesOf(read.image.get());
+  bytes_ += bytes;
   const uint64_t retryAt = read.arriving ? frame_ + kRetryFrames : 0;
-  byPath_.insert_or_assign(path, File{std::move(read.image), lastUse, retryAt});
+  byPath_.insert_or_assign(path, File{.image = std::move(read.image), .bytes = bytes, .lastUse = lastUse, .retryAt = retryAt});
   keepWithinBudget();
 }
 
 void TextureStore::beginFrame() {
+  if (std::exchange(sameFrame_, false)) return;
   ++frame_;
   if (!reader_) return;
   // Read ahead of need: as if last used in the frame before, so they go before this frame's.
@@ -184,9 +188,44 @@ void TextureStore::keepWithinBudget() {
           (oldest == byPath_.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
     if (oldest == byPath_.end()) return;
-    if (release_) release_(*oldest->second.image);
-    bytes_ -= bytesOf(oldest->second.image.get());
-    byPath_.erase(oldest);
+    letGo(oldest);
+  }
+}
+
+void TextureStore::letGo(std::unordered_map<std::string, File>::iterator it) {
+  if (release_) release_(*it->second.image);
+  bytes_ -= it->second.bytes;
+  if (it->second.pixelsGone) bytesGone_ -= it->second.bytes;
+  byPath_.erase(it);
+}
+
+// A linear search, once for each picture that reaches the GPU.
+void TextureStore::letPixelsGo(const RgbaImage& image) {
+  for (auto& [path, f] : byPath_) {
+    if (f.image.get() != &image) continue;
+    if (f.pixelsGone) return;
+    f.pixelsGone = true;
+    bytesGone_ += f.bytes;
+    std::vector<uint8_t>().swap(f.image->pixels);
+    return;
+  }
+}
+
+void TextureStore::refill(const std::function<void(RgbaImage&)>& fill) {
+  for (auto& [path, f] : byPath_) {
+    if (!f.pixelsGone) continue;
+    f.image->pixels.resize(f.bytes);
+    fill(*f.image);
+    f.pixelsGone = false;
+    bytesGone_ -= f.bytes;
+  }
+}
+
+void TextureStore::dropPixelless() {
+  for (auto it = byPath_.begin(); it != byPath_.end();) {
+    auto next = std::next(it);
+    if (it->second.pixelsGone) letGo(it);
+    it = next;
   }
 }
 

@@ -53,6 +53,9 @@ class TextureStore {
   // Starts a frame: pictures used from now on are the frame's and are not let go in it; files
   // the reading thread has finished are taken in.
   void beginFrame();
+  // The next beginFrame() starts no new frame: a second renderer draws the same one (to compare
+  // the two), and sees the pictures the first saw, none read again.
+  void sameFrameNext() { sameFrame_ = true; }
   // Null when the file cannot be read. The pointer stays good until the next beginFrame().
   const RgbaImage* byPath(const std::string& path);
   // Has the files read in the background, so that they do not stall the frame they first show in.
@@ -67,7 +70,20 @@ class TextureStore {
     bool arriving = false;             // on its way (see setArriving): try again later
   };
   Ahead ahead(const std::string& path);
+  // Bytes of the files kept, their pixels here or (let go, below) on the GPU.
   size_t bytesKept() const { return bytes_; }
+  // The renderer has the file's picture on the GPU: its pixels here are let go. The picture
+  // keeps its size and its place in the budget (as GPU memory) until the store lets it go.
+  // Nothing for a picture that is not a kept file.
+  void letPixelsGo(const RgbaImage& image);
+  // Bytes of pixels kept here (bytesKept less those let go).
+  size_t pixelBytesKept() const { return bytes_ - bytesGone_; }
+  // Gives the pictures whose pixels went their pixels back from `fill`, which makes them from
+  // the GPU's copy (for a check that draws a frame with the software renderer too).
+  void refill(const std::function<void(RgbaImage&)>& fill);
+  // Lets go of the pictures whose pixels went (their GPU copies went with a lost context), so
+  // that they are read again on use.
+  void dropPixelless();
   // Replaces any picture under `id`. False (and nothing kept) for id 0, which means "none",
   // and for a picture whose pixel buffer does not match its size.
   bool put(unsigned id, RgbaImage image);
@@ -83,6 +99,8 @@ class TextureStore {
   Release release_;
   struct File {
     std::unique_ptr<RgbaImage> image;  // null: unreadable
+    size_t bytes = 0;                  // of its pixels, while here or let go
+    bool pixelsGone = false;           // let go: on the GPU only
     uint64_t lastUse = 0;             // frame
     uint64_t retryAt = 0;             // on its way: the frame from which it is read again
   };
@@ -95,10 +113,12 @@ class TextureStore {
   Read readFile(const std::string& path) const;
   void take(const std::string& path, Read read, uint64_t lastUse);
   void keepWithinBudget();
+  void letGo(std::unordered_map<std::string, File>::iterator it);
 
   std::unordered_map<std::string, File> byPath_;
-  size_t budget_ = kDefaultBudget, bytes_ = 0;
+  size_t budget_ = kDefaultBudget, bytes_ = 0, bytesGone_ = 0;
   uint64_t frame_ = 1;
+  bool sameFrame_ = false;
   std::unordered_map<unsigned, RgbaImage> byId_;
   std::unique_ptr<Reader> reader_;
 };

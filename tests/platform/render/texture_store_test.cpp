@@ -53,6 +53,14 @@ TEST_F(LateFixture, APictureOnItsWayShowsWhenItArrives) {
 
   std::string why;
   ASSERT_TRUE(writePng(dir.path("late.png"), dot(), why)) << why;
+  // A second drawing of a frame sees what the first saw, however many times it is drawn.
+  const int before = asked;
+  for (int i = 0; i < 2 * static_cast<int>(TextureStore::kRetryFrames); ++i) {
+    store.sameFrameNext();
+    store.beginFrame();
+    EXPECT_EQ(store.byPath("late.png"), nullptr);
+  }
+  EXPECT_EQ(asked, before);
   const int shown = framesShown("late.png", frames);
   EXPECT_GE(shown, frames - static_cast<int>(TextureStore::kRetryFrames));
   store.beginFrame();
@@ -138,6 +146,49 @@ TEST(TextureStoreRelease, NamesEachPictureBeforeLettingItGo) {
   ASSERT_TRUE(store.put(7, dot()));
   ASSERT_EQ(released.size(), 2u);
   EXPECT_EQ(released[1], first);
+}
+
+// A picture on the GPU keeps its size and its share of the budget without its pixels; it
+// gets them back for a check that draws with the software renderer, and is read again on use
+// once its GPU copy is gone.
+TEST(TextureStorePixels, APictureOnTheGpuKeepsItsPlaceWithoutItsPixels) {
+  test::TempDir dir;
+  std::string why;
+  for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(writePng(dir.path(name), dot(), why)) << why;
+  TextureStore store(readPng, dir.path(""));
+  std::vector<const RgbaImage*> released;
+  store.setRelease([&](const RgbaImage& img) { released.push_back(&img); });
+  store.setBudget(8);
+  store.beginFrame();
+  const RgbaImage* a = store.byPath("a.png");
+  ASSERT_NE(a, nullptr);
+  store.letPixelsGo(*a);
+  store.letPixelsGo(*a);
+  RgbaImage stranger = dot();
+  store.letPixelsGo(stranger);
+  EXPECT_EQ(stranger.pixels.size(), 4u);
+  EXPECT_TRUE(a->pixels.empty());
+  EXPECT_EQ(a->width, 1);
+  EXPECT_EQ(store.bytesKept(), 4u);
+  EXPECT_EQ(store.pixelBytesKept(), 0u);
+
+  store.beginFrame();
+  EXPECT_EQ(store.byPath("b.png")->pixels, dot().pixels);
+  EXPECT_EQ(store.bytesKept(), 8u);  // a's GPU copy still counts: nothing let go
+  EXPECT_TRUE(released.empty());
+
+  store.refill([](RgbaImage& img) { img.pixels = dot().pixels; });
+  EXPECT_EQ(a->pixels, dot().pixels);
+  EXPECT_EQ(store.pixelBytesKept(), 8u);
+
+  store.letPixelsGo(*a);
+  store.dropPixelless();
+  EXPECT_EQ(released, std::vector<const RgbaImage*>{a});
+  EXPECT_EQ(store.bytesKept(), 4u);
+  EXPECT_EQ(store.pixelBytesKept(), 4u);
+  store.beginFrame();
+  ASSERT_NE(store.byPath("a.png"), nullptr);
+  EXPECT_EQ(store.byPath("a.png")->pixels, dot().pixels);
 }
 
 }  // namespace
