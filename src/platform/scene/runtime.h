@@ -59,10 +59,10 @@ struct RuntimeConfig {
   // time, ads marked as ads. Off, the game plays exactly its plain rules.
   bool familyMode = LR_FAMILY_MODE != 0;
   float fixedStep = 0.02f;
-  std::string assetsDir;
+  std::string assetsDir = {};
   // The address that relative HTTP addresses resolve against: where the game's own feed
   // (the cross-promotion entries) is served. Empty: relative addresses go out as they are.
-  std::string feedBase;
+  std::string feedBase = {};
 };
 
 // Orthographic camera: 6.4 world units high at the design size 1024 x 640 (16:10).
