@@ -13,3 +13,10 @@ export function serveWebBuild(root) {
     server.on('exit', (code) => fail(new Error(`the server ended (${code})`)));
   });
 }
+
+// Debian's chromium for the tests: software WebGL, sound allowed to start without a touch.
+export function launchChromium(chromium) {
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args });
+}

@@ -5,11 +5,11 @@
 // Environment: LR_WEB_BUILD (the web build folder, default build/web).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { launchChromium, serveWebBuild } from '../support/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const dist = resolve(root, process.env.LR_WEB_BUILD || 'build/web', 'dist');
@@ -24,17 +24,8 @@ let server, origin, browser;
 
 before(async () => {
   assert.ok(existsSync(resolve(dist, 'index.html')), `no web build in ${dist} (make web)`);
-  server = spawn('bash', [resolve(root, 'scripts/web_serve.sh'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  origin = await new Promise((ok, fail) => {
-    server.stdout.on('data', (d) => {
-      const m = /http:\/\/127\.0\.0\.1:\d+/.exec(String(d));
-      if (m) ok(m[0]);
-    });
-    server.on('exit', (code) => fail(new Error(`the server ended (${code})`)));
-  });
-  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+  ({ server, origin } = await serveWebBuild(root));
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {

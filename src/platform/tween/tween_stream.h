@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +28,8 @@ namespace lr {
 // then run speculatively while floating-point traps are honoured).
 inline float pick(bool c, float a, float b) {
   const uint32_t m = 0u - static_cast<uint32_t>(c);
-  return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
+  // The builtin behind std::bit_cast: the browser build's standard library has no <bit> cast.
+  return __builtin_bit_cast(float, (__builtin_bit_cast(uint32_t, a) & m) | (__builtin_bit_cast(uint32_t, b) & ~m));
 }
 
 struct TweenStream {
