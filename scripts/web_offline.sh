@@ -16,13 +16,15 @@ else
 fi
 cp web/manifest.webmanifest "$dist/"
 
+# Every file of the build but the worker; the .gz and .br copies a server sends in place of a
+# file are the same file to the browser.
 files=() sums=()
 while IFS= read -r path; do
   [[ $path =~ ^[A-Za-z0-9._/-]+$ ]] || { echo "web_offline: $dist/$path: a name the worker's list cannot hold" >&2; exit 1; }
   sum=$(sha256sum "$dist/$path" | cut -c1-64)
   sums+=("$path $sum")
   [[ $path =~ \.[0-9a-f]{12}\.[a-z0-9]+$ ]] && files+=("[\"$path\",null]") || files+=("[\"$path\",\"$sum\"]")
-done < <(cd "$dist" && find . -type f ! -name sw.js -printf '%P\n' | LC_ALL=C sort)
+done < <(cd "$dist" && find . -type f ! -name sw.js ! -name '*.gz' ! -name '*.br' -printf '%P\n' | LC_ALL=C sort)
 version=$(printf '%s\n' "${sums[@]}" | sha256sum | cut -c1-12)
 list="[$(IFS=,; printf '%s' "${files[*]}")]"
 sed -e "s|/\*version\*/'unpackaged'|'$version'|" -e "s|/\*files\*/\[\]|$list|" web/sw.js > "$dist/sw.js"

@@ -162,6 +162,7 @@ test('a new build is taken up at the next start, never in the middle of play', {
   appendFileSync(join(s.dist, 'index.html'), '<!-- the next build -->\n');
   cpSync(join(s.dist, 'icons'), join(s.folder, 'icons'), { recursive: true });
   execFileSync('bash', [resolve(root, 'scripts/web_offline.sh'), s.dist, join(s.folder, 'icons')]);
+  execFileSync('bash', [resolve(root, 'scripts/web_compress.sh'), s.dist]);  // as make web ends
   await playing.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
   await playing.page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => r.waiting !== null),
                                      null, { timeout: 120000, polling: 500 });
