@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Window figures: time from process start to the first frame on screen, peak resident
-memory through a whole autoplay walkthrough, and the game's own work per frame.
+memory through a whole autoplay walkthrough, and the game's own work per frame; beside the
+first two, the floor (laptop-rescue-window-floor beside the bench: the same SDL window
+presenting a filled surface) measured in the same run.
 
 Runs the game in a real window under Xvfb (xvfb-run) with SDL's dummy audio driver.
-Usage: bench_window.py BINARY [--runs N]
+Usage: bench_window.py BINARY [--runs N] [--floor FLOOR_BINARY]
+FLOOR_BINARY defaults to build/<preset>/bench/laptop-rescue-window-floor beside BINARY's app/.
 """
 import json
 import os
@@ -49,13 +52,26 @@ def main():
     if not shutil.which("xvfb-run"):
         print("window benchmark skipped: xvfb-run is not installed")
         return 0
+    floor = (os.path.abspath(sys.argv[sys.argv.index("--floor") + 1]) if "--floor" in sys.argv else
+             os.path.join(os.path.dirname(os.path.dirname(binary)), "bench", "laptop-rescue-window-floor"))
+    if not os.path.isfile(floor):
+        print(f"window floor not built ({floor}): the game's figures alone")
+        floor = None
     with tempfile.TemporaryDirectory() as tmp:
         stats_file = os.path.join(tmp, "stats.json")
-        firsts = [first_frame_ms(binary, stats_file) for _ in range(runs)]
+        firsts, floor_firsts = [], []
+        for _ in range(runs):  # game and floor in turn, so both see the same machine
+            firsts.append(first_frame_ms(binary, stats_file))
+            if floor:
+                floor_firsts.append(first_frame_ms(floor, stats_file))
         walk = run(binary, ["--autoplay"], stats_file)
+        floor_walk = run(floor, ["--until-time", "3"], stats_file) if floor else None
+    beside = (f"; floor median {statistics.median(floor_firsts):.0f} ms, min {min(floor_firsts):.0f} ms"
+              if floor else "")
     print(f"window first frame: median {statistics.median(firsts):.0f} ms, "
-          f"min {min(firsts):.0f} ms, max {max(firsts):.0f} ms over {runs} starts (target < 300, goal < 150)")
-    print(f"window walkthrough: peak RSS {walk['peak_rss_kb'] / 1024:.1f} MB (target < 100, goal < 60)")
+          f"min {min(firsts):.0f} ms, max {max(firsts):.0f} ms over {runs} starts{beside} (target < 50)")
+    beside = f"; floor {floor_walk['peak_rss_kb'] / 1024:.1f} MB" if floor else ""
+    print(f"window walkthrough: peak RSS {walk['peak_rss_kb'] / 1024:.1f} MB{beside} (target < 40)")
     print(f"window frame work: mean {walk['work_ms_mean']:.2f} ms, p50 {walk['work_ms_p50']:.2f} ms, "
           f"p99 {walk['work_ms_p99']:.2f} ms, max {walk['work_ms_max']:.2f} ms, "
           f"{walk['frames_over_8ms']} of {walk['frames']} frames over 8 ms, "
