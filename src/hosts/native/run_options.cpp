@@ -23,6 +23,12 @@ std::optional<std::string> sceneIndexValue(std::string_view v, int& out) {
   return std::nullopt;
 }
 
+std::optional<std::string> switchValue(std::string_view v, bool& out) {
+  if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
+  out = v == "1";
+  return std::nullopt;
+}
+
 std::optional<std::string> timeValue(std::string_view v, double& out) {
   const auto t = parseNumber(v);
   if (!t || *t < 0) return "expected a time in seconds (0 or more), got " + inQuotes(v);
@@ -82,15 +88,11 @@ const OptionSpec kOptions[] = {
      }},
     {"--online",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
-       o.online = v == "1";
-       return std::nullopt;
+       return switchValue(v, o.online);
      }},
     {"--family-mode",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
-       if (v != "0" && v != "1") return "expected 0 or 1, got " + inQuotes(v);
-       o.familyMode = v == "1";
-       return std::nullopt;
+       return switchValue(v, o.familyMode);
      }},
     {"--net",
      [](std::string_view v, RunnerOptions& o) -> std::optional<std::string> {
